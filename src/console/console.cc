@@ -1,0 +1,95 @@
+#include "console/console.h"
+
+#include "console/fit_rule.h"
+#include "console/screen.h"
+#include "termination/ending.h"
+
+namespace talliros {
+namespace {
+
+constexpr int keyWaitPauseMs = 250;   // lets a key still held at the end go by
+constexpr int keyRemainderWaitMs = 30;
+
+void printRaw(std::string_view text) {
+  emitText(text);
+  mutableConsoleState().terminal->flush();
+}
+
+void lineEndNow() {
+  emitLineEnd();
+  mutableConsoleState().terminal->flush();
+}
+
+void discardTypedKeys() {
+  ConsoleState& console = mutableConsoleState();
+  console.pendingKeyBytes.clear();
+  console.terminal->discardTypedKeys();
+}
+
+bool bothStreamsAreConsole() {
+  const ConsoleState& console = consoleState();
+  return !console.outputRedirected && !console.inputRedirected;
+}
+
+// The key wait of the ending: keys typed before it are dropped, one key ends
+// it unseen, and what that key left (the rest of a key sequence) is dropped.
+void waitForAnyKey() {
+  Terminal& terminal = *mutableConsoleState().terminal;
+  terminal.pause(keyWaitPauseMs);
+  discardTypedKeys();
+  if (terminal.readKeyByte(-1).status == KeyByteStatus::byte) {
+    while (terminal.readKeyByte(keyRemainderWaitMs).status == KeyByteStatus::byte) {
+    }
+  }
+}
+
+}  // namespace
+
+void initConsole(Terminal& terminal) {
+  ConsoleState& console = mutableConsoleState();
+  console.terminal = &terminal;
+  console.outputRedirected = terminal.outputRedirected();
+  console.inputRedirected = terminal.inputRedirected();
+  const ScreenSize size = terminal.screenSize();
+  console.screenWidth = size.width > 0 ? size.width : 80;
+  console.screenHeight = size.height > 0 ? size.height : 25;
+  console.cursorRow = 1;
+  console.cursorColumn = 1;
+  console.outputColumn = 1;
+  console.pendingKeyBytes.clear();
+  if (terminal.hasScreen()) terminal.enterProgramMode(windowBottom());
+  registerConsole({printRaw, lineEndNow, discardTypedKeys, bothStreamsAreConsole, waitForAnyKey,
+                   restoreConsole});
+}
+
+void clearScreen() {
+  ConsoleState& console = mutableConsoleState();
+  if (screenExists()) console.terminal->clearScreen();
+  console.cursorRow = 1;
+  console.cursorColumn = 1;
+  console.terminal->flush();
+}
+
+void printText(std::string_view text) {
+  const ConsoleState& console = consoleState();
+  if (needsLineEndFirst(text.size(), usedColumns(), console.screenWidth)) emitLineEnd();
+  emitText(text);
+  console.terminal->flush();
+}
+
+void printLine(std::string_view text) {
+  const ConsoleState& console = consoleState();
+  if (needsLineEndFirst(text.size(), usedColumns(), console.screenWidth)) emitLineEnd();
+  emitText(text);
+  emitLineEnd();
+  console.terminal->flush();
+}
+
+void restoreConsole() {
+  ConsoleState& console = mutableConsoleState();
+  if (console.terminal == nullptr) return;
+  console.terminal->flush();
+  console.terminal->restore();
+}
+
+}  // namespace talliros

@@ -1,0 +1,186 @@
+// The prompted line input: prompt, edit, take the item, and again on a
+// malformed line.
+
+#include <algorithm>
+
+#include "console/console.h"
+#include "console/item_rules.h"
+#include "console/key_decoder.h"
+#include "console/line_editor.h"
+#include "console/screen.h"
+#include "termination/ending.h"
+#include "termination/run_time_error.h"
+
+namespace talliros {
+namespace {
+
+// How long the rest of a key sequence may take to follow its ESC.
+constexpr int escapeWaitMs = 50;
+
+constexpr std::string_view bell = "\a";
+
+enum class KeyEvent { key, breakPending, inputEnded };
+
+struct ReadKey {
+  KeyEvent event;
+  Key key;
+};
+
+ReadKey readKey() {
+  ConsoleState& console = mutableConsoleState();
+  Terminal& terminal = *console.terminal;
+  if (console.inputRedirected) {
+    for (;;) {
+      const KeyByte got = terminal.readKeyByte(-1);
+      if (got.status == KeyByteStatus::byte) return {KeyEvent::key, keyForRedirectedByte(got.value)};
+      if (got.status == KeyByteStatus::ended) return {KeyEvent::inputEnded, {}};
+      if (breakIsRequested()) return {KeyEvent::breakPending, {}};
+    }
+  }
+  std::string& pending = console.pendingKeyBytes;
+  for (;;) {
+    if (auto decoded = decodeTerminalKey(pending, true)) {
+      pending.erase(0, decoded->length);
+      return {KeyEvent::key, decoded->key};
+    }
+    const KeyByte got = terminal.readKeyByte(pending.empty() ? -1 : escapeWaitMs);
+    switch (got.status) {
+      case KeyByteStatus::byte: pending += static_cast<char>(got.value); break;
+      case KeyByteStatus::timedOut:
+        if (auto decoded = decodeTerminalKey(pending, false)) {
+          pending.erase(0, decoded->length);
+          return {KeyEvent::key, decoded->key};
+        }
+        break;
+      case KeyByteStatus::ended: return {KeyEvent::inputEnded, {}};
+      case KeyByteStatus::interrupted:
+        if (breakIsRequested()) return {KeyEvent::breakPending, {}};
+        break;
+    }
+  }
+}
+
+// Where the edited line stands on the screen, and what of it is shown.
+class LineView {
+ public:
+  explicit LineView(bool echo)
+      : echo_(echo),
+        originRow_(consoleState().cursorRow),
+        originColumn_(consoleState().cursorColumn) {}
+
+  // Redraws what changed since the last call and puts the cursor at `cursor`.
+  void show(const std::string& text, std::size_t cursor) {
+    if (!echo_) return;
+    std::size_t first = 0;
+    while (first < text.size() && first < shown_.size() && text[first] == shown_[first]) ++first;
+    const std::size_t last = std::max(text.size(), shown_.size());
+    Terminal& terminal = *consoleState().terminal;
+    for (std::size_t i = first; i < last; ++i) {
+      const auto [row, column] = placeOf(i);
+      if (row < 1) continue;  // scrolled off the top of a tiny window
+      terminal.moveCursor(row, column);
+      terminal.putGlyph(i < text.size() ? static_cast<unsigned char>(text[i]) : ' ');
+    }
+    shown_ = text;
+    moveConsoleCursorTo(cursor);
+  }
+
+  // The console's cursor at the line's index `cursor`, on the screen too.
+  void moveConsoleCursorTo(std::size_t cursor) {
+    if (!echo_) return;
+    const auto [row, column] = placeOf(cursor);
+    ConsoleState& console = mutableConsoleState();
+    console.cursorRow = std::max(row, 1);
+    console.cursorColumn = column;
+    console.terminal->moveCursor(console.cursorRow, column);
+  }
+
+ private:
+  struct Place {
+    int row;
+    int column;
+  };
+
+  // The screen place of the line's byte `index`; scrolls the window first
+  // when that place lies below it.
+  Place placeOf(std::size_t index) {
+    const ConsoleState& console = consoleState();
+    const int width = console.screenWidth;
+    const long long linear = originColumn_ - 1 + static_cast<long long>(index);
+    int row = originRow_ + static_cast<int>(linear / width);
+    while (row > windowBottom()) {
+      console.terminal->scrollWindowUp();
+      --originRow_;
+      --row;
+    }
+    return {row, static_cast<int>(linear % width) + 1};
+  }
+
+  bool echo_;
+  int originRow_;
+  int originColumn_;
+  std::string shown_;
+};
+
+bool echoShown() {
+  const ConsoleState& console = consoleState();
+  return screenExists() && !(console.inputRedirected && console.outputRedirected);
+}
+
+// Reads one line with the editor, starting where the prompt left the cursor.
+std::string editLine(CallSite site) {
+  ConsoleState& console = mutableConsoleState();
+  Terminal& terminal = *console.terminal;
+  const bool echo = echoShown();
+  LineView view(echo);
+  EditLine line;
+  line.tabOrigin = console.outputRedirected && !echo ? console.outputColumn - 1
+                                                     : console.cursorColumn - 1;
+  if (echo) terminal.setCursorVisible(true);
+  view.show(line.text, line.cursor);
+  for (;;) {
+    const ReadKey read = readKey();
+    if (read.event != KeyEvent::key) {
+      // The rest of the line is shown before the program ends.
+      view.moveConsoleCursorTo(line.text.size());
+      if (echo) terminal.setCursorVisible(false);
+      if (read.event == KeyEvent::breakPending) checkBreak();
+      if (console.inputRedirected) raiseRunTimeError(errors::inputPastEndOfFile, site);
+      breakProgram();  // the terminal is gone
+    }
+    const EditOutcome outcome = applyKey(line, read.key);
+    if (outcome == EditOutcome::beep) terminal.writeOutput(bell);
+    if (outcome == EditOutcome::breakKey) {
+      view.moveConsoleCursorTo(line.text.size());
+      if (echo) terminal.setCursorVisible(false);
+      breakProgram();
+    }
+    view.show(line.text, line.cursor);
+    if (outcome == EditOutcome::accepted) break;
+  }
+  if (echo) terminal.setCursorVisible(false);
+  return line.text;
+}
+
+}  // namespace
+
+std::string promptForLine(std::string_view prompt, CallSite site) {
+  ConsoleState& console = mutableConsoleState();
+  for (;;) {
+    emitText(prompt);
+    emitText("? ");
+    std::string line = editLine(site);
+    if (console.outputRedirected) emitText(line);
+    emitLineEnd();
+    // The screen, which showed the echo, gets its line end too.
+    if (console.outputRedirected && !console.inputRedirected) screenLineEnd();
+    console.terminal->flush();
+    TakenItem taken = takeItem(line);
+    if (taken.wellFormed) return std::move(taken.item);
+    emitLineEnd();
+    emitText("Redo from start");
+    emitLineEnd();
+  }
+}
+
+}  // namespace talliros

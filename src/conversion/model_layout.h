@@ -1,0 +1,35 @@
+#pragma once
+// Where the channel entries lie in each radio model's data file: a run of
+// equal blocks, each holding consecutive entries six bytes after its base.
+
+#include <array>
+#include <string_view>
+
+namespace talliros {
+
+struct ModelLayout {
+  std::string_view tag;  // the file name's last three characters, in capitals
+  int selector;          // the flow's dispatch slot
+  std::string_view processingLine;
+  int firstBlock;   // 1-based position of the first block's base
+  int blockStride;  // bytes from one block's base to the next
+  int lastBlock;    // 1-based position of the last block's base
+  int entriesPerBlock;
+};
+
+// Entry i of the block at base B: low byte at B + 6 + 2i, high byte after it.
+inline constexpr int entryOffsetInBlock = 6;
+
+inline constexpr ModelLayout tk931Layout = {
+    "B90", 1, "Processing data file for TK-931..", 145, 64, 465, 4};
+inline constexpr ModelLayout tk931hdLayout = {
+    "F90", 2, "Processing data file for TK-931HD..", 555, 192, 2283, 10};
+
+inline constexpr std::array<const ModelLayout*, 2> modelLayouts = {&tk931Layout, &tk931hdLayout};
+
+// The smallest file length that holds every entry of the layout.
+constexpr int minimumFileLength(const ModelLayout& layout) {
+  return layout.lastBlock + entryOffsetInBlock + 2 * layout.entriesPerBlock - 1;
+}
+
+}  // namespace talliros

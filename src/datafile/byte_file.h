@@ -1,0 +1,43 @@
+#pragma once
+// The radio data file, read and written one byte at a time at 1-based
+// positions. Nothing is buffered: every read and write is one request to the
+// system, and every failure ends the program with its run-time error.
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/file_system.h"
+#include "termination/call_site.h"
+
+namespace talliros {
+
+using Position = std::int32_t;  // 1 is the file's first byte
+
+struct ByteFile {
+  FileSystem* files = nullptr;
+  FileHandle handle = -1;
+  FileAccess access = FileAccess::readWrite;  // what the system granted
+  // The 0-based offset where the system's file pointer stands after the last
+  // read or write; a request there needs no move of the pointer.
+  std::int32_t trackedOffset = 0;
+  bool offsetKnown = false;
+  bool open = false;
+};
+
+// Opens the named file for byte update, creating it empty when it is
+// missing; falls back to writing only and then to reading only when the
+// system refuses. Hands its close to the ending sequence. At most one file
+// is open at a time.
+ByteFile& openByteFile(std::string_view name, FileSystem& files, CallSite site = CallSite::here());
+
+// The byte at the position; 0 at or past the end of the file.
+std::uint8_t readByteAt(ByteFile& file, Position position, CallSite site = CallSite::here());
+
+// Writes the byte at the position, lengthening the file when it lies beyond
+// the end. `value` outside 0 to 255 is refused.
+void writeByteAt(ByteFile& file, Position position, int value, CallSite site = CallSite::here());
+
+// Closes the file and releases its record; does nothing when it is not open.
+void closeByteFile(ByteFile& file, CallSite site = CallSite::here());
+
+}  // namespace talliros

@@ -1,0 +1,101 @@
+// Signals, raw standard output and the exit on POSIX.
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <iterator>
+
+#include "platform/posix_signals.h"
+#include "platform/process.h"
+
+namespace talliros {
+namespace posix {
+
+volatile std::sig_atomic_t terminalHungUp = 0;
+
+namespace {
+
+volatile std::sig_atomic_t* theBreakFlag = nullptr;
+
+// The break key, and the requests to stop that are handled like it so that
+// the data file is closed at a step boundary and the terminal restored.
+constexpr int breakSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// Faults after which the process dies; the terminal is restored first.
+constexpr int crashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
+constexpr int pipeSignal = SIGPIPE;
+
+struct SavedHandler {
+  int signal;
+  struct sigaction action;
+};
+SavedHandler savedHandlers[std::size(breakSignals) + std::size(crashSignals) + 1];
+int savedCount = 0;
+
+void onBreakSignal(int signal) {
+  if (signal == SIGHUP) terminalHungUp = 1;
+  if (theBreakFlag != nullptr) *theBreakFlag = 1;
+}
+
+void onCrashSignal(int signal) {
+  restoreTerminalFromSignal();
+  // The handler was reset to the default on entry: the raise ends the process.
+  std::raise(signal);
+}
+
+void install(int signal, void (*handler)(int), int flags) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = flags;
+  SavedHandler& saved = savedHandlers[savedCount];
+  if (sigaction(signal, &action, &saved.action) == 0) {
+    saved.signal = signal;
+    ++savedCount;
+  }
+}
+
+}  // namespace
+
+volatile std::sig_atomic_t* breakFlag() { return theBreakFlag; }
+
+void blockBreakSignals(sigset_t* previous) {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signal : breakSignals) sigaddset(&set, signal);
+  sigprocmask(SIG_BLOCK, &set, previous);
+}
+
+}  // namespace posix
+
+void installSignalHandlers(volatile std::sig_atomic_t* breakFlag) {
+  posix::theBreakFlag = breakFlag;
+  if (posix::savedCount > 0) return;
+  // No SA_RESTART: a wait for a key must end when the break key is pressed.
+  for (int signal : posix::breakSignals) posix::install(signal, posix::onBreakSignal, 0);
+  for (int signal : posix::crashSignals) {
+    posix::install(signal, posix::onCrashSignal, SA_RESETHAND | SA_NODEFER);
+  }
+  posix::install(posix::pipeSignal, SIG_IGN, 0);
+}
+
+void restoreSignalHandlers() {
+  for (int i = posix::savedCount - 1; i >= 0; --i) {
+    sigaction(posix::savedHandlers[i].signal, &posix::savedHandlers[i].action, nullptr);
+  }
+  posix::savedCount = 0;
+}
+
+void writeStandardOutput(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+void exitProcess(int status) { ::_exit(status); }
+
+}  // namespace talliros

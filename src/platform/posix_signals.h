@@ -1,0 +1,22 @@
+#pragma once
+// What the signal handlers and the terminal share. Everything here may be
+// used from a signal handler.
+
+#include <csignal>
+
+namespace talliros::posix {
+
+// Set when SIGHUP arrives: the terminal is gone, and nothing more is written to it.
+extern volatile std::sig_atomic_t terminalHungUp;
+
+// The break flag that the handlers set; readKeyByte looks at it too, so that
+// a break that arrives just before a wait is not slept through.
+volatile std::sig_atomic_t* breakFlag();
+
+// The signals that act as the break key.
+void blockBreakSignals(sigset_t* previous);
+
+// Puts the terminal's modes and screen back from inside a signal handler.
+void restoreTerminalFromSignal();
+
+}  // namespace talliros::posix

@@ -1,0 +1,56 @@
+#pragma once
+// The terminal of a POSIX system, driven with ECMA-48 control sequences.
+
+#include <string>
+
+#include "platform/terminal.h"
+
+namespace talliros {
+
+class PosixTerminal final : public Terminal {
+ public:
+  // Looks at the standard streams and finds the screen: standard output when
+  // it is a terminal, otherwise the controlling terminal, otherwise none.
+  PosixTerminal();
+  ~PosixTerminal() override;
+  PosixTerminal(const PosixTerminal&) = delete;
+  PosixTerminal& operator=(const PosixTerminal&) = delete;
+
+  bool outputRedirected() const override { return outputRedirected_; }
+  bool inputRedirected() const override { return inputRedirected_; }
+  bool hasScreen() const override { return screenFd_ >= 0; }
+  ScreenSize screenSize() const override;
+
+  void enterProgramMode(int windowBottom) override;
+  void restore() override;
+
+  void clearScreen() override;
+  void moveCursor(int row, int column) override;
+  void putGlyph(unsigned char byte) override;
+  void scrollWindowUp() override;
+  void setCursorVisible(bool visible) override;
+
+  void writeOutput(std::string_view bytes) override;
+  void flush() override;
+
+  KeyByte readKeyByte(int timeoutMs) override;
+  void discardTypedKeys() override;
+  void pause(int milliseconds) override;
+
+ private:
+  bool outputRedirected_;
+  bool inputRedirected_;
+  int screenFd_ = -1;
+  bool ownsScreenFd_ = false;
+  int windowBottom_ = 1;
+  int screenWidth_ = 80;
+  // Where the terminal's own cursor stands, so that a move to the same place
+  // costs nothing; unknown after the last column is written (pending wrap).
+  bool cursorKnown_ = false;
+  int cursorRow_ = 1;
+  int cursorColumn_ = 1;
+  std::string screenBuffer_;
+  std::string outputBuffer_;  // only when standard output is not the screen
+};
+
+}  // namespace talliros

@@ -1,0 +1,22 @@
+#pragma once
+// Process services: signals, the raw standard output and the exit.
+
+#include <csignal>
+#include <string_view>
+
+namespace talliros {
+
+// Makes the break key (SIGINT), SIGTERM and SIGHUP set *breakFlag and nothing
+// else; makes crash signals restore the terminal before the process dies;
+// makes writes to a closed pipe fail instead of killing the process.
+void installSignalHandlers(volatile std::sig_atomic_t* breakFlag);
+// Gives every handler back as it was found.
+void restoreSignalHandlers();
+
+// Writes to standard output as it is, ignoring failures. For the few words
+// said before the console exists.
+void writeStandardOutput(std::string_view bytes);
+
+[[noreturn]] void exitProcess(int status);
+
+}  // namespace talliros

@@ -1,0 +1,94 @@
+#include "termination/ending.h"
+
+#include <new>
+#include <utility>
+
+#include "platform/process.h"
+#include "termination/run_time_error.h"
+
+namespace talliros {
+namespace {
+
+void printToStandardOutput(std::string_view text) { writeStandardOutput(text); }
+void lineEndOnStandardOutput() { writeStandardOutput("\r\n"); }
+void doNothing() {}
+bool never() { return false; }
+
+constexpr ConsoleLink noConsole = {printToStandardOutput, lineEndOnStandardOutput, doNothing,
+                                   never,                 doNothing,               doNothing};
+
+EndingState ending{0, EndReason::normal, 0, nullptr, noConsole};
+
+bool startedUp = false;
+
+
+// Lack of memory anywhere is a run-time error; before the program has
+// started it is the start-up refusal, which never ends with status 0.
+void onOutOfMemory() {
+  if (!startedUp) {
+    writeStandardOutput("Out of memory");
+    exitProcess(255);
+  }
+  std::set_new_handler(nullptr);  // a second failure while reporting aborts
+  raiseRunTimeError(errors::outOfMemory);
+}
+
+[[noreturn]] void runEndingSequence() {
+  if (auto closeDataFile = std::exchange(ending.closeDataFile, nullptr)) {
+    closeDataFile();  // a failure here reports and comes back through this sequence
+  }
+  const ConsoleLink& console = ending.console;
+  if (ending.endReason != EndReason::normal && console.bothStreamsAreConsole()) {
+    console.lineEnd();
+    console.printRaw("Hit any key to return to system");
+    console.waitForAnyKey();
+    console.lineEnd();
+  }
+  console.restoreConsole();
+  restoreSignalHandlers();
+  exitProcess(ending.exitStatus);
+}
+
+}  // namespace
+
+void startUp() {
+  std::set_new_handler(onOutOfMemory);
+  installSignalHandlers(&ending.breakRequested);
+  startedUp = true;
+}
+
+void registerConsole(const ConsoleLink& console) { ending.console = console; }
+
+void registerDataFileClose(void (*closeDataFile)()) { ending.closeDataFile = closeDataFile; }
+
+void checkBreak() {
+  if (ending.breakRequested) {
+    ending.breakRequested = 0;
+    breakProgram();
+  }
+}
+
+bool breakIsRequested() { return ending.breakRequested != 0; }
+
+void endProgram() {
+  ending.endReason = EndReason::normal;
+  runEndingSequence();
+}
+
+void breakProgram() {
+  ending.console.discardTypedKeys();
+  ending.endReason = EndReason::userBreak;
+  ending.console.printRaw("*Break*");
+  runEndingSequence();
+}
+
+void reportAndEnd(std::string_view reportLine) {
+  ending.exitStatus = 255;
+  ending.endReason = EndReason::report;
+  ending.console.lineEnd();
+  ending.console.printRaw(reportLine);
+  ending.console.lineEnd();
+  runEndingSequence();
+}
+
+}  // namespace talliros
