@@ -88,6 +88,12 @@ void printLine(std::string_view text) {
 void restoreConsole() {
   ConsoleState& console = mutableConsoleState();
   if (console.terminal == nullptr) return;
+  if (screenExists()) {
+    // The terminal's cursor goes where the model says the last output left
+    // it, so the shell's prompt comes there; a row just filled wraps first.
+    if (console.cursorColumn > console.screenWidth) screenLineEnd();
+    console.terminal->moveCursor(console.cursorRow, console.cursorColumn);
+  }
   console.terminal->flush();
   console.terminal->restore();
 }
