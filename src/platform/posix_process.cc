@@ -41,7 +41,7 @@ void onBreakSignal(int signal) {
 void onCrashSignal(int signal) {
   restoreTerminalFromSignal();
   // The handler was reset to the default on entry: the raise ends the process.
-  std::raise(signal);
+  (void)std::raise(signal);
 }
 
 void install(int signal, void (*handler)(int), int flags) {

@@ -220,9 +220,10 @@ KeyByte PosixTerminal::readKeyByte(int timeoutMs) {
   sigset_t previous;
   posix::blockBreakSignals(&previous);
   volatile std::sig_atomic_t* flag = posix::breakFlag();
-  if ((flag != nullptr && *flag) || posix::terminalHungUp) {
+  const bool breakPending = flag != nullptr && *flag;
+  if (breakPending || (posix::terminalHungUp && !inputRedirected_)) {
     sigprocmask(SIG_SETMASK, &previous, nullptr);
-    return {posix::terminalHungUp ? KeyByteStatus::ended : KeyByteStatus::interrupted, 0};
+    return {breakPending ? KeyByteStatus::interrupted : KeyByteStatus::ended, 0};
   }
   pollfd input{STDIN_FILENO, POLLIN, 0};
   timespec timeout{timeoutMs / 1000, (timeoutMs % 1000) * 1000000L};

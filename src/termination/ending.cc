@@ -39,6 +39,7 @@ void onOutOfMemory() {
   }
   const ConsoleLink& console = ending.console;
   if (ending.endReason != EndReason::normal && console.bothStreamsAreConsole()) {
+    ending.breakRequested = 0;  // a break pressed from here on is the awaited key
     console.lineEnd();
     console.printRaw("Hit any key to return to system");
     console.waitForAnyKey();

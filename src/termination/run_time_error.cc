@@ -74,7 +74,7 @@ StatementAddress statementAddress(CallSite site) {
 std::string reportLine(int number, CallSite site) {
   const StatementAddress address = statementAddress(site);
   char digits[10];
-  std::snprintf(digits, sizeof digits, "%04X:%04X", address.segment, address.offset);
+  (void)std::snprintf(digits, sizeof digits, "%04X:%04X", address.segment, address.offset);
   std::string line(runTimeErrorMessage(number));
   line += " in ";
   line += "line ";
