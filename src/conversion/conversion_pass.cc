@@ -25,10 +25,11 @@ void runConversionPass(const ModelLayout& layout, std::string_view fileName, Fil
       const ChannelEntry converted = convertChannelEntry(high, low);
       checkBreak();
       writeByteAt(file, lowPosition, converted.low);
-      // No break between an entry's two bytes: half of a moved entry names
-      // another valid channel, which no later run could repair. A break
-      // pressed now takes effect at the next check, after the high byte.
-      writeByteAt(file, lowPosition + 1, converted.high);
+      // No break between an entry's two bytes, and a failed high byte puts
+      // the low one back: half of a moved entry names another valid
+      // channel, which no later run could repair. A break pressed now takes
+      // effect at the next check, after the high byte.
+      writeHighByteAt(file, lowPosition + 1, converted.high, low);
     }
   }
   checkBreak();

@@ -24,8 +24,15 @@ void release(ByteFile& file) {
 }
 
 // Closes the file before a failure is raised, so that the ending sequence
-// does not meet it again.
+// does not meet it again; first puts back the low byte of an entry whose
+// high byte could not be written (as best it can: the disk is failing).
 [[noreturn]] void closeAndRaise(ByteFile& file, int error, CallSite site) {
+  if (file.restoreOnFailure.armed) {
+    file.restoreOnFailure.armed = false;
+    if (file.files->seekTo(file.handle, file.restoreOnFailure.position - 1) == FileFault::none) {
+      file.files->writeByte(file.handle, file.restoreOnFailure.value);
+    }
+  }
   file.files->closeFile(file.handle);
   release(file);
   raiseRunTimeError(error, site);
@@ -62,7 +69,7 @@ ByteFile& openByteFile(std::string_view name, FileSystem& files, CallSite site) 
     const OpenResult opened = files.openFile(path, access);
     const FileFault fault = opened.fault;
     if (fault == FileFault::none) {
-      dataFile = ByteFile{&files, opened.handle, access, 0, false, true};
+      dataFile = ByteFile{&files, opened.handle, access, 0, false, true, {}};
       registerDataFileClose(closeAtEnd);
       return dataFile;
     }
@@ -134,6 +141,13 @@ void writeByteAt(ByteFile& file, Position position, int value, CallSite site) {
   }
   file.trackedOffset = position;
   file.offsetKnown = true;
+}
+
+void writeHighByteAt(ByteFile& file, Position position, int value, std::uint8_t previousLow,
+                     CallSite site) {
+  file.restoreOnFailure = {true, position - 1, previousLow};
+  writeByteAt(file, position, value, site);
+  file.restoreOnFailure.armed = false;
 }
 
 void closeByteFile(ByteFile& file, CallSite site) {

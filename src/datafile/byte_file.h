@@ -22,6 +22,13 @@ struct ByteFile {
   std::int32_t trackedOffset = 0;
   bool offsetKnown = false;
   bool open = false;
+  // While an entry's high byte is written: the entry's low byte as it was,
+  // put back when that write fails, so that no entry is left half rewritten.
+  struct {
+    bool armed = false;
+    Position position = 0;
+    std::uint8_t value = 0;
+  } restoreOnFailure;
 };
 
 // Opens the named file for byte update, creating it empty when it is
@@ -36,6 +43,12 @@ std::uint8_t readByteAt(ByteFile& file, Position position, CallSite site = CallS
 // Writes the byte at the position, lengthening the file when it lies beyond
 // the end. `value` outside 0 to 255 is refused.
 void writeByteAt(ByteFile& file, Position position, int value, CallSite site = CallSite::here());
+
+// Writes an entry's high byte right after its low byte was written at
+// position - 1. When this write fails, the low byte gets `previousLow` back
+// before the failure is raised, so that the entry is left as it was.
+void writeHighByteAt(ByteFile& file, Position position, int value, std::uint8_t previousLow,
+                     CallSite site = CallSite::here());
 
 // Closes the file and releases its record; does nothing when it is not open.
 void closeByteFile(ByteFile& file, CallSite site = CallSite::here());

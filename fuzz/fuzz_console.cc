@@ -1,0 +1,149 @@
+// Fuzzes the console's screen model and the prompted line input on screens
+// of every size, tiny ones included, through a fake terminal that checks
+// where the console puts its cursor.
+//
+// Input: byte 0 and byte 1 choose the screen's width and height (0 means
+// the terminal does not say); byte 2 holds flags (bit 0: standard output
+// redirected, bit 1: standard input redirected, bit 2: no screen at all,
+// bits 3-4: the prompt, bit 5: the screen is cleared first); byte 3 sets how
+// much is printed before the prompt (low 7 bits: its length, bit 7: with a
+// line end); the rest are the key bytes typed, then Enter for as long as the
+// console asks. Byte 3 (the break key) never reaches the console: where it
+// stands the wait for a key times out, or is interrupted without a break.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "console/console.h"
+#include "console/line_editor.h"
+#include "platform/terminal.h"
+
+namespace {
+
+using namespace talliros;
+
+void check(bool condition) {
+  if (!condition) std::abort();
+}
+
+int chooseSide(unsigned char byte) {
+  if (byte == 0) return 0;
+  if (byte < 0xC0) return 1 + byte % 8;
+  return 9 + byte % 90;
+}
+
+class FakeTerminal : public Terminal {
+ public:
+  FakeTerminal(ScreenSize size, bool outputRedirected, bool inputRedirected, bool screen,
+               std::string_view keys)
+      : size_(size),
+        width_(size.width > 0 ? size.width : 80),
+        height_(size.height > 0 ? size.height : 25),
+        outputRedirected_(outputRedirected),
+        inputRedirected_(inputRedirected),
+        screen_(screen),
+        keys_(keys) {}
+
+  bool outputRedirected() const override { return outputRedirected_; }
+  bool inputRedirected() const override { return inputRedirected_; }
+  bool hasScreen() const override { return screen_; }
+  ScreenSize screenSize() const override { return size_; }
+
+  void enterProgramMode(int windowBottom) override {
+    check(screen_);
+    check(windowBottom == lastWindowRow());
+  }
+  void restore() override {}
+
+  void clearScreen() override {
+    check(screen_);
+    row_ = 1;
+    column_ = 1;
+  }
+  void moveCursor(int row, int column) override {
+    check(screen_);
+    check(row >= 1 && row <= lastWindowRow());  // the bottom row stays blank
+    check(column >= 1 && column <= width_);
+    row_ = row;
+    column_ = column;
+  }
+  void putGlyph(unsigned char) override {
+    check(screen_);
+    // Never at an unknown place, and never trusting the terminal's own wrap.
+    check(row_ >= 1 && row_ <= lastWindowRow());
+    check(column_ >= 1 && column_ <= width_);
+    ++column_;
+  }
+  void scrollWindowUp() override { check(screen_); }
+  void setCursorVisible(bool) override { check(screen_); }
+
+  void writeOutput(std::string_view bytes) override {
+    // On a screen only the bell goes to standard output.
+    if (!outputRedirected_) check(bytes.find_first_not_of('\a') == std::string_view::npos);
+  }
+  void flush() override {}
+
+  KeyByte readKeyByte(int timeoutMs) override {
+    while (next_ < keys_.size()) {
+      const auto byte = static_cast<unsigned char>(keys_[next_++]);
+      if (byte != 3) return {KeyByteStatus::byte, byte};
+      return {timeoutMs >= 0 ? KeyByteStatus::timedOut : KeyByteStatus::interrupted, 0};
+    }
+    return {KeyByteStatus::byte, 13};
+  }
+  void discardTypedKeys() override {}
+  void pause(int) override {}
+
+ private:
+  int lastWindowRow() const { return std::max(1, height_ - 1); }
+
+  ScreenSize size_;
+  int width_;
+  int height_;
+  bool outputRedirected_;
+  bool inputRedirected_;
+  bool screen_;
+  std::string_view keys_;
+  std::size_t next_ = 0;
+  int row_ = 0;  // unknown until the console places the cursor
+  int column_ = 0;
+};
+
+constexpr std::string_view prompts[] = {
+    "",
+    "Enter the full file name saved by the KW radio prg [name.ext]",
+    "x",
+    "A prompt that is longer than most of the screens it is shown on, and then some more",
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 4) return 0;
+  const ScreenSize screenSize{chooseSide(data[0]), chooseSide(data[1])};
+  const unsigned char flags = data[2];
+  const unsigned char before = data[3];
+  const std::string_view keys(reinterpret_cast<const char*>(data + 4), size - 4);
+
+  FakeTerminal terminal(screenSize, flags & 1, flags & 2, (flags & 4) == 0, keys);
+  initConsole(terminal);
+  if (flags & 32) clearScreen();
+  const std::string printed(before & 0x7F, 'P');
+  if (before & 0x80) {
+    printLine(printed);
+  } else {
+    printText(printed);
+  }
+  const std::string item = promptForLine(prompts[(flags >> 3) & 3]);
+  check(item.size() <= maxLineLength);
+
+  const ConsoleState& console = consoleState();
+  check(console.cursorRow >= 1 && console.cursorRow <= std::max(1, console.screenHeight - 1));
+  check(console.cursorColumn >= 1 && console.cursorColumn <= console.screenWidth + 1);
+  restoreConsole();
+  return 0;
+}

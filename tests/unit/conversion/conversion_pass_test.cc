@@ -1,0 +1,303 @@
+// The conversion pass on real files in a scratch directory: every entry of
+// the layout converted, every other byte kept, short files lengthened, and
+// a failure at any request leaving only whole entries behind.
+
+#include "conversion/conversion_pass.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "conversion/channel_entry.h"
+#include "platform/posix_file_system.h"
+#include "support/fake_terminal.h"
+#include "support/faulty_file_system.h"
+
+namespace talliros {
+namespace {
+
+using fakes::FaultyFileSystem;
+using fakes::FileCall;
+
+const std::string notice = "In this version of software, FCC ch. 80-399 are not supported. \r\n";
+
+std::string processing(const ModelLayout& layout) {
+  return std::string(layout.processingLine) + "\r\n";
+}
+const std::string complete = "Process Complete\r\n";
+
+std::string reportOf(const std::string& message) {
+  return "\r\n" + message +
+         " in line No line number in module TALLIROS at address [0-9A-F]{4}:[0-9A-F]{4}\r\n";
+}
+
+// The 0-based offsets of every entry's low byte, in the order of the pass.
+std::vector<std::size_t> entryOffsets(const ModelLayout& layout) {
+  const bool tk931 = layout.tag == "B90";
+  const std::size_t first = tk931 ? 150 : 560;
+  const std::size_t stride = tk931 ? 64 : 192;
+  const std::size_t blocks = tk931 ? 6 : 10;
+  const std::size_t entries = tk931 ? 4 : 10;
+  std::vector<std::size_t> offsets;
+  for (std::size_t k = 0; k < blocks; ++k) {
+    for (std::size_t i = 0; i < entries; ++i) offsets.push_back(first + stride * k + 2 * i);
+  }
+  return offsets;
+}
+
+unsigned word(const std::string& bytes, std::size_t offset) {
+  return static_cast<unsigned char>(bytes[offset]) +
+         256u * static_cast<unsigned char>(bytes[offset + 1]);
+}
+
+void setWord(std::string& bytes, std::size_t offset, unsigned value) {
+  bytes[offset] = static_cast<char>(value & 0xFF);
+  bytes[offset + 1] = static_cast<char>(value >> 8);
+}
+
+// The file as a pass over its first `entries` entries leaves it; a short
+// file first grows to the layout's length with zeros.
+std::string converted(const ModelLayout& layout, std::string bytes, std::size_t entries = 1000) {
+  if (bytes.size() < static_cast<std::size_t>(minimumFileLength(layout))) {
+    bytes.resize(static_cast<std::size_t>(minimumFileLength(layout)), '\0');
+  }
+  const auto offsets = entryOffsets(layout);
+  for (std::size_t e = 0; e < offsets.size() && e < entries; ++e) {
+    const unsigned value = word(bytes, offsets[e]);
+    if (value >= 0x9800 && value <= 0x984F) setWord(bytes, offsets[e], value + 0x01E0);
+  }
+  return bytes;
+}
+
+// "" when the files are equal, else their lengths and the first offsets
+// where they differ.
+std::string differences(const std::optional<std::string>& actual, const std::string& expected) {
+  if (!actual) return "no file";
+  if (*actual == expected) return "";
+  std::ostringstream out;
+  out << "length " << actual->size() << ", expected " << expected.size() << "; differ at";
+  int shown = 0;
+  for (std::size_t i = 0; i < std::min(actual->size(), expected.size()) && shown < 8; ++i) {
+    if ((*actual)[i] != expected[i]) {
+      out << " " << i << " (0x" << std::hex << (static_cast<unsigned>((*actual)[i]) & 0xFF)
+          << " for 0x" << (static_cast<unsigned>(expected[i]) & 0xFF) << std::dec << ")";
+      ++shown;
+    }
+  }
+  return out.str();
+}
+
+std::string randomBytes(std::size_t count, unsigned seed) {
+  std::mt19937 generator(seed);
+  std::string bytes(count, '\0');
+  for (char& c : bytes) c = static_cast<char>(generator() & 0xFF);
+  return bytes;
+}
+
+// Random contents whose entries hold channels of every kind, in turn.
+std::string plantedFile(const ModelLayout& layout, std::size_t size, unsigned seed) {
+  static const unsigned kinds[] = {0x9800, 0x981F, 0x9820, 0x984F, 0x9850, 0x998F, 0x9990,
+                                   0x97FF, 0x99E0, 0x9A2F, 0x9805, 0x9900, 0x0000, 0xFFFF};
+  std::string bytes = randomBytes(size, seed);
+  std::size_t kind = 0;
+  for (std::size_t offset : entryOffsets(layout)) {
+    if (offset + 1 >= size) break;
+    setWord(bytes, offset, kinds[kind++ % std::size(kinds)]);
+  }
+  return bytes;
+}
+
+class ConversionPass : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    terminal.setOutputRedirected(true);
+    terminal.setInputRedirected(true);
+    terminal.setHasScreen(false);
+    initConsole(terminal);
+    unsupportedNoticeShown = false;  // a new run
+  }
+
+  // Runs the pass as a fresh run and returns what it printed.
+  std::string run(const ModelLayout& layout, const std::string& name, FileSystem& files) {
+    unsupportedNoticeShown = false;
+    const std::size_t before = terminal.output().size();
+    runConversionPass(layout, name, files);
+    return terminal.output().substr(before);
+  }
+
+  FakeTerminal terminal;
+  fakes::ScratchDirectory scratch;
+  PosixFileSystem disk;
+};
+
+const ModelLayout* const layouts[] = {&tk931Layout, &tk931hdLayout};
+
+TEST_F(ConversionPass, ConvertsEveryEntryAndKeepsEveryOtherByte) {
+  for (const ModelLayout* layout : layouts) {
+    SCOPED_TRACE(layout->processingLine);
+    const std::string original = plantedFile(*layout, 3000, 1);
+    scratch.write("radio.dat", original);
+    EXPECT_EQ(run(*layout, "radio.dat", disk), processing(*layout) + notice + complete);
+    const std::string once = *scratch.read("radio.dat");
+    EXPECT_EQ(differences(once, converted(*layout, original)), "");
+
+    // Outside the entries nothing changed, and the moved ones did move.
+    std::vector<bool> isEntry(original.size(), false);
+    for (std::size_t offset : entryOffsets(*layout)) isEntry[offset] = isEntry[offset + 1] = true;
+    for (std::size_t i = 0; i < original.size(); ++i) {
+      if (!isEntry[i]) {
+        ASSERT_EQ(once[i], original[i]) << "offset " << i;
+      }
+    }
+    EXPECT_EQ(word(once, entryOffsets(*layout)[0]), 0x99E0u);
+    EXPECT_EQ(word(once, entryOffsets(*layout)[2]), 0x9A00u);
+
+    // A second run changes nothing and tells about channels 80 to 399 again.
+    EXPECT_EQ(run(*layout, "RADIO.DAT", disk), processing(*layout) + notice + complete);
+    EXPECT_EQ(differences(scratch.read("radio.dat"), once), "");
+  }
+}
+
+TEST_F(ConversionPass, AFileOfLowChannelsOnlyPrintsNoNotice) {
+  std::string original = randomBytes(600, 2);
+  unsigned channel = 0;
+  for (std::size_t offset : entryOffsets(tk931Layout)) setWord(original, offset, 0x9800 + channel++ * 3);
+  scratch.write("radio.b90", original);
+  EXPECT_EQ(run(tk931Layout, "radio.b90", disk), processing(tk931Layout) + complete);
+  const std::string after = *scratch.read("radio.b90");
+  channel = 0;
+  for (std::size_t offset : entryOffsets(tk931Layout)) {
+    EXPECT_EQ(word(after, offset), 0x99E0 + channel++ * 3) << "offset " << offset;
+  }
+}
+
+TEST_F(ConversionPass, OneUnsupportedEntryAmongMovedOnes) {
+  std::string original = randomBytes(2308, 3);
+  const auto offsets = entryOffsets(tk931hdLayout);
+  for (std::size_t offset : offsets) setWord(original, offset, 0x9800);
+  setWord(original, offsets[37], 0x9850);
+  scratch.write("radio.f90", original);
+  EXPECT_EQ(run(tk931hdLayout, "radio.f90", disk), processing(tk931hdLayout) + notice + complete);
+  const std::string after = *scratch.read("radio.f90");
+  ASSERT_EQ(after.size(), 2308u);
+  for (std::size_t e = 0; e < offsets.size(); ++e) {
+    EXPECT_EQ(word(after, offsets[e]), e == 37 ? 0x9850u : 0x99E0u) << "entry " << e;
+  }
+}
+
+TEST_F(ConversionPass, FilesOfTheSmallestLengthOrShorterEndAtIt) {
+  const struct {
+    const ModelLayout* layout;
+    std::size_t size;
+  } rows[] = {
+      {&tk931Layout, 478},  {&tk931Layout, 477},  {&tk931Layout, 300},    {&tk931Layout, 151},
+      {&tk931Layout, 0},    {&tk931hdLayout, 2308}, {&tk931hdLayout, 2307}, {&tk931hdLayout, 1000},
+      {&tk931hdLayout, 10},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.layout->processingLine) + " " + std::to_string(row.size) + " bytes");
+    const std::string original = plantedFile(*row.layout, row.size, 4);
+    scratch.write("short.bin", original);
+    run(*row.layout, "short.bin", disk);
+    EXPECT_EQ(differences(scratch.read("short.bin"), converted(*row.layout, original)), "");
+  }
+
+  // A 300-byte TK-931 file: converted below offset 300, zeros from there to 478.
+  const std::string original = plantedFile(tk931Layout, 300, 5);
+  scratch.write("radio.b90", original);
+  run(tk931Layout, "radio.b90", disk);
+  const std::string after = *scratch.read("radio.b90");
+  ASSERT_EQ(after.size(), 478u);
+  EXPECT_EQ(after.substr(0, 300), converted(tk931Layout, original).substr(0, 300));
+  EXPECT_EQ(after.substr(300), std::string(178, '\0'));
+  EXPECT_NE(word(after, 150), word(original, 150));  // entries below 300 were converted
+}
+
+TEST_F(ConversionPass, MakesOneRequestPerByteAndMovesThePointerOncePerEntry) {
+  for (const ModelLayout* layout : layouts) {
+    SCOPED_TRACE(layout->processingLine);
+    scratch.write("radio.bin", plantedFile(*layout, 2500, 6));
+    FaultyFileSystem counting(disk);
+    run(*layout, "radio.bin", counting);
+    const int entries = static_cast<int>(entryOffsets(*layout).size());
+    const int blocks = layout->tag == "B90" ? 6 : 10;
+    EXPECT_EQ(counting.calls(FileCall::open), 1);
+    EXPECT_EQ(counting.calls(FileCall::read), 2 * entries);
+    EXPECT_EQ(counting.calls(FileCall::write), 2 * entries);
+    // One move to each entry's low byte for the writes, one to each block's
+    // first entry for the reads; a high byte and the next entry's low byte
+    // follow where the pointer already stands.
+    EXPECT_EQ(counting.calls(FileCall::seek), entries + blocks);
+    EXPECT_EQ(counting.calls(FileCall::close), 1);
+  }
+}
+
+TEST_F(ConversionPass, AFailureLeavesOnlyWholeEntriesBehind) {
+  struct Fault {
+    FileCall call;
+    int n;
+    FileFault fault;  // none on a write: it takes nothing
+  };
+  const struct {
+    const char* what;
+    std::vector<Fault> faults;
+    std::size_t entriesDone;  // entries converted before the failure
+    const char* message;
+  } rows[] = {
+      {"open locked",
+       {{FileCall::open, 1, FileFault::sharingOrLock},
+        {FileCall::open, 2, FileFault::sharingOrLock},
+        {FileCall::open, 3, FileFault::sharingOrLock}},
+       0, "Permission denied"},
+      {"first low byte read", {{FileCall::read, 1, FileFault::ioError}}, 0, "Device I/O error"},
+      {"first high byte read", {{FileCall::read, 2, FileFault::ioError}}, 0, "Device I/O error"},
+      {"high byte read of entry 9", {{FileCall::read, 18, FileFault::accessDenied}}, 8,
+       "Path/File access error"},
+      {"first low byte write", {{FileCall::write, 1, FileFault::ioError}}, 0, "Device fault"},
+      {"first high byte write", {{FileCall::write, 2, FileFault::ioError}}, 0, "Device fault"},
+      {"high byte write of entry 5", {{FileCall::write, 10, FileFault::none}}, 4, "Disk full"},
+      {"low byte write of entry 6", {{FileCall::write, 11, FileFault::diskFull}}, 5, "Disk full"},
+      {"last high byte write", {{FileCall::write, 48, FileFault::sharingOrLock}}, 23,
+       "Permission denied"},
+      {"move to entry 2's low byte", {{FileCall::seek, 3, FileFault::other}}, 1,
+       "Bad record number"},
+      {"move to the second block", {{FileCall::seek, 6, FileFault::other}}, 4,
+       "Bad record number"},
+      {"close", {{FileCall::close, 1, FileFault::ioError}}, 24, "Device I/O error"},
+  };
+  std::string original = randomBytes(700, 8);
+  unsigned channel = 0;
+  for (std::size_t offset : entryOffsets(tk931Layout)) setWord(original, offset, 0x9800 + channel++);
+
+  for (const auto& row : rows) {
+    scratch.write("radio.b90", original);
+    const auto pass = [&] {
+      terminal.setCopyOutputToStderr(true);
+      FaultyFileSystem faulty(disk);
+      for (const Fault& fault : row.faults) {
+        if (fault.call == FileCall::write && fault.fault == FileFault::none) {
+          faulty.writeNothingAt(fault.n);
+        } else {
+          faulty.failCall(fault.call, fault.n, fault.fault);
+        }
+      }
+      run(tk931Layout, "radio.b90", faulty);
+    };
+    EXPECT_EXIT(pass(), ::testing::ExitedWithCode(255),
+                "^" + processing(tk931Layout) + reportOf(row.message) + "$")
+        << row.what;
+    EXPECT_EQ(differences(scratch.read("radio.b90"),
+                          converted(tk931Layout, original, row.entriesDone)),
+              "")
+        << row.what;
+  }
+}
+
+}  // namespace
+}  // namespace talliros

@@ -1,0 +1,495 @@
+// The byte-addressed data file on real files in a scratch directory: reads
+// and writes at 1-based positions, the ends of the file, refused positions
+// and values, the open's rules and fallbacks, every refusal's message, and
+// the requests that setting the file pointer costs.
+
+#include "datafile/byte_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "platform/posix_file_system.h"
+#include "support/fake_file_system.h"
+#include "support/fake_terminal.h"
+#include "support/faulty_file_system.h"
+
+namespace talliros {
+namespace {
+
+namespace fs = std::filesystem;
+using fakes::FaultyFileSystem;
+using fakes::FileCall;
+
+// The report of a run-time error as the child prints it, line ends included.
+std::string reportOf(const std::string& message) {
+  return "\r\n" + message +
+         " in line No line number in module TALLIROS at address [0-9A-F]{4}:[0-9A-F]{4}\r\n";
+}
+
+std::string randomBytes(std::size_t count, unsigned seed) {
+  std::mt19937 generator(seed);
+  std::string bytes(count, '\0');
+  for (char& c : bytes) c = static_cast<char>(generator() & 0xFF);
+  return bytes;
+}
+
+class ByteFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    terminal.setOutputRedirected(true);
+    terminal.setInputRedirected(true);
+    terminal.setHasScreen(false);
+    terminal.setCopyOutputToStderr(true);
+    initConsole(terminal);
+    scratch.write("data.b90", hundred);
+  }
+
+  void TearDown() override {
+    if (file != nullptr && file->open) closeByteFile(*file);
+  }
+
+  ByteFile& open(std::string_view name, FileSystem& files) {
+    file = &openByteFile(name, files);
+    return *file;
+  }
+
+  std::uintmax_t size(const std::string& name) const {
+    return fs::file_size(scratch.path() + "/" + name);
+  }
+
+  const std::string hundred = randomBytes(100, 7);
+  FakeTerminal terminal;
+  fakes::ScratchDirectory scratch;
+  PosixFileSystem disk;
+  ByteFile* file = nullptr;
+};
+
+TEST_F(ByteFileTest, ReadsAndWritesSingleBytesAtOneBasedPositions) {
+  ByteFile& data = open("data.b90", disk);
+  EXPECT_EQ(data.access, FileAccess::readWrite);
+  EXPECT_EQ(readByteAt(data, 1), static_cast<std::uint8_t>(hundred[0]));
+  EXPECT_EQ(readByteAt(data, 100), static_cast<std::uint8_t>(hundred[99]));
+  EXPECT_EQ(readByteAt(data, 50), static_cast<std::uint8_t>(hundred[49]));
+  writeByteAt(data, 1, 0);
+  writeByteAt(data, 51, 255);
+  writeByteAt(data, 100, 0x41);
+  closeByteFile(data);
+  EXPECT_FALSE(data.open);
+
+  std::string expected = hundred;
+  expected[0] = '\0';
+  expected[50] = '\xff';
+  expected[99] = 'A';
+  EXPECT_EQ(scratch.read("data.b90"), expected);
+  closeByteFile(data);  // nothing open: nothing happens
+}
+
+TEST_F(ByteFileTest, PastTheEndReadsGiveZeroAndWritesLengthenTheFile) {
+  FaultyFileSystem counting(disk);
+  ByteFile& data = open("data.b90", counting);
+  EXPECT_EQ(readByteAt(data, 101), 0);
+  EXPECT_EQ(readByteAt(data, 5000), 0);
+  EXPECT_EQ(size("data.b90"), 100u);
+
+  writeByteAt(data, 101, 0x11);
+  EXPECT_EQ(size("data.b90"), 101u);
+  writeByteAt(data, 200, 0x22);
+  EXPECT_EQ(size("data.b90"), 200u);
+  EXPECT_EQ(counting.calls(FileCall::write), 2);  // positions 102 to 199 are not the program's
+  EXPECT_EQ(readByteAt(data, 200), 0x22);
+  EXPECT_EQ(readByteAt(data, 201), 0);
+  closeByteFile(data);
+
+  const std::string bytes = *scratch.read("data.b90");
+  EXPECT_EQ(bytes.substr(0, 100), hundred);
+  EXPECT_EQ(bytes[100], '\x11');
+  EXPECT_EQ(bytes[199], '\x22');
+}
+
+TEST_F(ByteFileTest, RefusesPositionsBelowOneAndValuesOutsideAByte) {
+  ByteFile& data = open("data.b90", disk);
+  const struct {
+    const char* what;
+    std::function<void()> step;
+    const char* message;
+  } rows[] = {
+      {"read 0", [&] { readByteAt(data, 0); }, "Bad record number"},
+      {"read -1", [&] { readByteAt(data, -1); }, "Bad record number"},
+      {"write 0", [&] { writeByteAt(data, 0, 1); }, "Bad record number"},
+      {"write -1", [&] { writeByteAt(data, -1, 1); }, "Bad record number"},
+      {"write lowest", [&] { writeByteAt(data, INT32_MIN, 1); }, "Bad record number"},
+      {"value 256", [&] { writeByteAt(data, 1, 256); }, "Illegal function call"},
+      {"value -1", [&] { writeByteAt(data, 1, -1); }, "Illegal function call"},
+      // The value is refused before the position is looked at.
+      {"value 256 at 0", [&] { writeByteAt(data, 0, 256); }, "Illegal function call"},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EXIT(row.step(), ::testing::ExitedWithCode(255), reportOf(row.message)) << row.what;
+  }
+  closeByteFile(data);
+  EXPECT_EQ(scratch.read("data.b90"), hundred);
+}
+
+TEST_F(ByteFileTest, RefusesNamesTheOpenCannotUse) {
+  const struct {
+    const char* name;
+    const char* message;
+  } rows[] = {
+      {"", "Bad file name or number"},
+      {"*.b90", "Bad file name"},
+      {"d?ta.b90", "Bad file name"},  // the existence test would find data.b90
+      {"radiofile1.b90", "Bad file name"},
+      {"q:data.b90", "Device unavailable"},
+      {"nodir\\data.b90", "Path not found"},
+      {"data.b90\\x.b90", "Path not found"},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EXIT(open(row.name, disk), ::testing::ExitedWithCode(255), reportOf(row.message))
+        << "name \"" << row.name << "\"";
+  }
+  EXPECT_EQ(scratch.names(), std::vector<std::string>{"data.b90"});
+}
+
+TEST_F(ByteFileTest, OpensOneFileAtATime) {
+  open("data.b90", disk);
+  EXPECT_EXIT(openByteFile("data.b90", disk), ::testing::ExitedWithCode(255),
+              reportOf("File already open"));
+  EXPECT_EXIT(openByteFile("other.b90", disk), ::testing::ExitedWithCode(255),
+              reportOf("File already open"));
+  closeByteFile(*file);
+  ByteFile& again = open("DATA.B90", disk);
+  EXPECT_TRUE(again.open);
+}
+
+TEST_F(ByteFileTest, FindsTheRealFileWhateverCaseIsTyped) {
+  ByteFile& data = open("Data.B90", disk);
+  writeByteAt(data, 1, 'x');
+  closeByteFile(data);
+  EXPECT_EQ(scratch.names(), std::vector<std::string>{"data.b90"});
+  EXPECT_EQ(scratch.read("data.b90")->front(), 'x');
+}
+
+TEST_F(ByteFileTest, CreatesAMissingFileWithTheNameInCapitals) {
+  fs::create_directory(scratch.path() + "/Sub");
+  ByteFile& created = open("new.b90", disk);
+  EXPECT_EQ(created.access, FileAccess::readWrite);
+  EXPECT_EQ(readByteAt(created, 1), 0);
+  writeByteAt(created, 3, 'c');
+  closeByteFile(created);
+  EXPECT_EQ(scratch.read("NEW.B90"), std::string("\0\0c", 3));
+
+  closeByteFile(open("sub\\inner.x", disk));
+  EXPECT_EQ(scratch.read("Sub/INNER.X"), "");
+  EXPECT_EQ(scratch.names(), (std::vector<std::string>{"NEW.B90", "Sub", "data.b90"}));
+}
+
+TEST_F(ByteFileTest, WorksOnTheFullPathTheNameRulesBuild) {
+  fakes::FakeFileSystem fake;
+  fake.setDrive('C', true, "DATA");
+  fake.addFile("C:\\DATA\\RADIO.B90", "ab");
+  fake.addFile("C:\\DATA\\LOCKED", "lk", {.readOnly = true});
+
+  // "radio." is the file RADIO: created without the dot.
+  ByteFile& created = open("radio.", fake);
+  writeByteAt(created, 2, 'x');
+  closeByteFile(created);
+  EXPECT_EQ(fake.contents("C:\\DATA\\RADIO"), std::string("\0x", 2));
+
+  ByteFile& existing = open("c:radio.b90", fake);
+  EXPECT_EQ(readByteAt(existing, 2), 'b');
+  writeByteAt(existing, 1, 'A');
+  closeByteFile(existing);
+  EXPECT_EQ(fake.contents("C:\\DATA\\RADIO.B90"), "Ab");
+
+  ByteFile& locked = open("locked", fake);
+  EXPECT_EQ(locked.access, FileAccess::readOnly);
+  EXPECT_EQ(readByteAt(locked, 1), 'l');
+  closeByteFile(locked);
+  EXPECT_EQ(fake.openHandles(), 0);
+}
+
+TEST_F(ByteFileTest, AFileWithoutItsOwnersWriteBitIsOpenedForReadingOnly) {
+  fs::permissions(scratch.path() + "/data.b90", fs::perms(0444));
+  FaultyFileSystem counting(disk);
+  ByteFile& data = open("data.b90", counting);
+  EXPECT_EQ(data.access, FileAccess::readOnly);
+  EXPECT_EQ(counting.openAccesses(), (std::vector<FileAccess>{FileAccess::readWrite,
+                                                              FileAccess::writeOnly,
+                                                              FileAccess::readOnly}));
+  EXPECT_EQ(readByteAt(data, 1), static_cast<std::uint8_t>(hundred[0]));
+  EXPECT_EQ(readByteAt(data, 100), static_cast<std::uint8_t>(hundred[99]));
+  EXPECT_EXIT(writeByteAt(data, 1, 0), ::testing::ExitedWithCode(255),
+              reportOf("Path/File access error"));
+  EXPECT_EXIT(writeByteAt(data, 101, 0), ::testing::ExitedWithCode(255),
+              reportOf("Path/File access error"));
+  closeByteFile(data);
+  EXPECT_EQ(scratch.read("data.b90"), hundred);
+}
+
+TEST_F(ByteFileTest, AnAccessRefusalAsksForWritingOnlyThenReadingOnly) {
+  const struct {
+    std::vector<FileFault> refusals;
+    FileAccess granted;
+  } rows[] = {
+      {{FileFault::accessDenied}, FileAccess::writeOnly},
+      {{FileFault::sharingOrLock}, FileAccess::writeOnly},
+      {{FileFault::writeProtected}, FileAccess::writeOnly},
+      {{FileFault::accessDenied, FileFault::accessDenied}, FileAccess::readOnly},
+      {{FileFault::sharingOrLock, FileFault::writeProtected}, FileAccess::readOnly},
+  };
+  for (const auto& row : rows) {
+    FaultyFileSystem faulty(disk);
+    for (std::size_t i = 0; i < row.refusals.size(); ++i) {
+      faulty.failCall(FileCall::open, static_cast<int>(i) + 1, row.refusals[i]);
+    }
+    ByteFile& data = open("data.b90", faulty);
+    EXPECT_EQ(data.access, row.granted);
+    EXPECT_EQ(faulty.openAccesses().back(), row.granted);
+    EXPECT_EQ(faulty.calls(FileCall::open), static_cast<int>(row.refusals.size()) + 1);
+    closeByteFile(data);
+  }
+}
+
+TEST_F(ByteFileTest, EveryRefusalEndsWithItsMessage) {
+  struct Fault {
+    FileCall call;
+    int n;
+    FileFault fault;
+  };
+  enum class Step { open, read, write, close };
+  const struct {
+    const char* what;
+    const char* name;
+    std::vector<Fault> faults;
+    Step step;
+    const char* message;
+  } rows[] = {
+      // The open.
+      {"every access refused", "data.b90",
+       {{FileCall::open, 1, FileFault::accessDenied},
+        {FileCall::open, 2, FileFault::accessDenied},
+        {FileCall::open, 3, FileFault::accessDenied}},
+       Step::open, "Path/File access error"},
+      {"every access locked", "data.b90",
+       {{FileCall::open, 1, FileFault::sharingOrLock},
+        {FileCall::open, 2, FileFault::sharingOrLock},
+        {FileCall::open, 3, FileFault::sharingOrLock}},
+       Step::open, "Permission denied"},
+      {"reading only locked", "data.b90",
+       {{FileCall::open, 1, FileFault::accessDenied},
+        {FileCall::open, 2, FileFault::accessDenied},
+        {FileCall::open, 3, FileFault::sharingOrLock}},
+       Step::open, "Permission denied"},
+      {"no directory", "data.b90", {{FileCall::open, 1, FileFault::pathNotFound}}, Step::open,
+       "Path not found"},
+      {"no handle", "data.b90", {{FileCall::open, 1, FileFault::noFreeHandle}}, Step::open,
+       "Too many files"},
+      {"open other", "data.b90", {{FileCall::open, 1, FileFault::other}}, Step::open,
+       "Path/File access error"},
+      {"open disk full", "data.b90", {{FileCall::open, 1, FileFault::diskFull}}, Step::open,
+       "Path/File access error"},
+      {"open i/o", "data.b90", {{FileCall::open, 1, FileFault::ioError}}, Step::open,
+       "Device I/O error"},
+      {"open no device", "data.b90", {{FileCall::open, 1, FileFault::noDevice}}, Step::open,
+       "Device unavailable"},
+      {"open no medium", "data.b90", {{FileCall::open, 1, FileFault::noMedium}}, Step::open,
+       "Disk not ready"},
+      {"open wrong medium", "data.b90", {{FileCall::open, 1, FileFault::wrongMedium}}, Step::open,
+       "Disk-media error"},
+      // Creating a missing file, and opening it again.
+      {"missing after creation", "new.b90", {{FileCall::open, 2, FileFault::notFound}}, Step::open,
+       "File not found"},
+      {"refused after creation", "new.b90", {{FileCall::open, 2, FileFault::other}}, Step::open,
+       "Path/File access error"},
+      {"no handle after creation", "new.b90", {{FileCall::open, 2, FileFault::noFreeHandle}},
+       Step::open, "Path/File access error"},
+      {"created, every access refused", "new.b90",
+       {{FileCall::open, 2, FileFault::accessDenied},
+        {FileCall::open, 3, FileFault::accessDenied},
+        {FileCall::open, 4, FileFault::accessDenied}},
+       Step::open, "Path/File access error"},
+      {"no directory entry", "new.b90", {{FileCall::create, 1, FileFault::diskFull}}, Step::open,
+       "Too many files"},
+      {"no handle to create", "new.b90", {{FileCall::create, 1, FileFault::noFreeHandle}},
+       Step::open, "Too many files"},
+      {"create refused", "new.b90", {{FileCall::create, 1, FileFault::accessDenied}}, Step::open,
+       "Path/File access error"},
+      {"create locked", "new.b90", {{FileCall::create, 1, FileFault::sharingOrLock}}, Step::open,
+       "Permission denied"},
+      {"create write-protected", "new.b90", {{FileCall::create, 1, FileFault::writeProtected}},
+       Step::open, "Permission denied"},
+      {"create i/o", "new.b90", {{FileCall::create, 1, FileFault::ioError}}, Step::open,
+       "Device fault"},
+      // Setting the file pointer.
+      {"seek refused", "data.b90", {{FileCall::seek, 1, FileFault::other}}, Step::read,
+       "Bad record number"},
+      {"seek i/o", "data.b90", {{FileCall::seek, 1, FileFault::ioError}}, Step::write,
+       "Bad record number"},
+      // Reading.
+      {"read i/o", "data.b90", {{FileCall::read, 1, FileFault::ioError}}, Step::read,
+       "Device I/O error"},
+      {"read refused", "data.b90", {{FileCall::read, 1, FileFault::accessDenied}}, Step::read,
+       "Path/File access error"},
+      {"read locked", "data.b90", {{FileCall::read, 1, FileFault::sharingOrLock}}, Step::read,
+       "Permission denied"},
+      {"read no medium", "data.b90", {{FileCall::read, 1, FileFault::noMedium}}, Step::read,
+       "Disk not ready"},
+      {"read no device", "data.b90", {{FileCall::read, 1, FileFault::noDevice}}, Step::read,
+       "Device unavailable"},
+      {"read other", "data.b90", {{FileCall::read, 1, FileFault::other}}, Step::read,
+       "Path/File access error"},
+      // Writing.
+      {"write took nothing", "data.b90", {{FileCall::write, 1, FileFault::none}}, Step::write,
+       "Disk full"},
+      {"write disk full", "data.b90", {{FileCall::write, 1, FileFault::diskFull}}, Step::write,
+       "Disk full"},
+      {"write i/o", "data.b90", {{FileCall::write, 1, FileFault::ioError}}, Step::write,
+       "Device fault"},
+      {"write refused", "data.b90", {{FileCall::write, 1, FileFault::accessDenied}}, Step::write,
+       "Path/File access error"},
+      {"write locked", "data.b90", {{FileCall::write, 1, FileFault::sharingOrLock}}, Step::write,
+       "Permission denied"},
+      {"write-protected", "data.b90", {{FileCall::write, 1, FileFault::writeProtected}},
+       Step::write, "Permission denied"},
+      {"write no device", "data.b90", {{FileCall::write, 1, FileFault::noDevice}}, Step::write,
+       "Device unavailable"},
+      {"write wrong medium", "data.b90", {{FileCall::write, 1, FileFault::wrongMedium}},
+       Step::write, "Disk-media error"},
+      // Closing.
+      {"close refused", "data.b90", {{FileCall::close, 1, FileFault::accessDenied}}, Step::close,
+       "Path/File access error"},
+      {"close locked", "data.b90", {{FileCall::close, 1, FileFault::sharingOrLock}}, Step::close,
+       "Permission denied"},
+      {"close i/o", "data.b90", {{FileCall::close, 1, FileFault::ioError}}, Step::close,
+       "Device I/O error"},
+  };
+  for (const auto& row : rows) {
+    const auto run = [&] {
+      FaultyFileSystem faulty(disk);
+      for (const Fault& fault : row.faults) {
+        // A write planned to fail with no fault takes nothing.
+        if (fault.fault == FileFault::none) {
+          faulty.writeNothingAt(fault.n);
+        } else {
+          faulty.failCall(fault.call, fault.n, fault.fault);
+        }
+      }
+      ByteFile& data = openByteFile(row.name, faulty);
+      if (row.step == Step::read) readByteAt(data, 7);
+      if (row.step == Step::write) writeByteAt(data, 7, 0);
+      closeByteFile(data);
+    };
+    fs::remove(scratch.path() + "/NEW.B90");  // what an earlier child created
+    EXPECT_EXIT(run(), ::testing::ExitedWithCode(255), reportOf(row.message)) << row.what;
+  }
+  EXPECT_EQ(scratch.read("data.b90"), hundred);
+}
+
+TEST_F(ByteFileTest, AFailedHighByteWritePutsTheLowByteBack) {
+  const struct {
+    FileFault fault;  // none: the write takes nothing
+    const char* message;
+  } rows[] = {
+      {FileFault::ioError, "Device fault"},
+      {FileFault::none, "Disk full"},
+      {FileFault::sharingOrLock, "Permission denied"},
+  };
+  for (const auto& row : rows) {
+    const auto entry = [&] {
+      FaultyFileSystem faulty(disk);
+      if (row.fault == FileFault::none) {
+        faulty.writeNothingAt(2);
+      } else {
+        faulty.failCall(FileCall::write, 2, row.fault);
+      }
+      ByteFile& data = openByteFile("data.b90", faulty);
+      writeByteAt(data, 11, 0xAA);
+      writeHighByteAt(data, 12, 0xBB, static_cast<std::uint8_t>(hundred[10]));
+    };
+    EXPECT_EXIT(entry(), ::testing::ExitedWithCode(255), "^" + reportOf(row.message) + "$")
+        << row.message;
+    EXPECT_EQ(scratch.read("data.b90"), hundred) << row.message;
+  }
+
+  // A high byte written in full leaves nothing to put back at a later failure.
+  const auto twoEntries = [&] {
+    FaultyFileSystem faulty(disk);
+    faulty.failCall(FileCall::write, 3, FileFault::ioError);
+    ByteFile& data = openByteFile("data.b90", faulty);
+    writeByteAt(data, 11, 0xAA);
+    writeHighByteAt(data, 12, 0xBB, static_cast<std::uint8_t>(hundred[10]));
+    writeByteAt(data, 13, 0xCC);
+  };
+  EXPECT_EXIT(twoEntries(), ::testing::ExitedWithCode(255), reportOf("Device fault"));
+  std::string expected = hundred;
+  expected[10] = '\xaa';
+  expected[11] = '\xbb';
+  EXPECT_EQ(scratch.read("data.b90"), expected);
+}
+
+TEST_F(ByteFileTest, AFullDeviceIsDiskFull) {
+  // /dev/full refuses every write with ENOSPC.
+  ByteFile& full = open("\\dev\\full", disk);
+  EXPECT_EQ(readByteAt(full, 1), 0);
+  EXPECT_EXIT(writeByteAt(full, 1, 1), ::testing::ExitedWithCode(255), reportOf("Disk full"));
+}
+
+TEST_F(ByteFileTest, AReportIsPrintedOnceAndTheFileClosed) {
+  // A refused seek leaves the file open for the ending sequence, whose close
+  // then works; a refused read closes the file itself first.
+  for (const FileCall call : {FileCall::seek, FileCall::read}) {
+    const auto run = [&] {
+      FaultyFileSystem faulty(disk);
+      faulty.failCall(call, 1, FileFault::ioError);
+      readByteAt(openByteFile("data.b90", faulty), 7);
+    };
+    EXPECT_EXIT(run(), ::testing::ExitedWithCode(255),
+                "^" + reportOf(call == FileCall::seek ? "Bad record number" : "Device I/O error") +
+                    "$");
+  }
+}
+
+TEST_F(ByteFileTest, MovesTheFilePointerOnlyWhenItStandsElsewhere) {
+  const std::string bytes = randomBytes(400, 11);
+  scratch.write("big.b90", bytes);
+  FaultyFileSystem counting(disk);
+  ByteFile& data = open("big.b90", counting);
+  // An entry's low byte, then its high byte: one move.
+  EXPECT_EQ(readByteAt(data, 151), static_cast<std::uint8_t>(bytes[150]));
+  EXPECT_EQ(readByteAt(data, 152), static_cast<std::uint8_t>(bytes[151]));
+  EXPECT_EQ(counting.calls(FileCall::seek), 1);
+  EXPECT_EQ(counting.calls(FileCall::read), 2);
+  // Writing both back: one move, to the low byte.
+  writeByteAt(data, 151, 1);
+  writeByteAt(data, 152, 2);
+  EXPECT_EQ(counting.calls(FileCall::seek), 2);
+  // The next entry starts where the write ended.
+  EXPECT_EQ(readByteAt(data, 153), static_cast<std::uint8_t>(bytes[152]));
+  EXPECT_EQ(counting.calls(FileCall::seek), 2);
+  // Past the end nothing is delivered and the pointer stays where it was set.
+  EXPECT_EQ(readByteAt(data, 500), 0);
+  EXPECT_EQ(readByteAt(data, 500), 0);
+  EXPECT_EQ(counting.calls(FileCall::seek), 3);
+  writeByteAt(data, 500, 3);
+  EXPECT_EQ(counting.calls(FileCall::seek), 3);
+  EXPECT_EQ(readByteAt(data, 1), static_cast<std::uint8_t>(bytes[0]));
+  EXPECT_EQ(counting.calls(FileCall::seek), 4);
+  closeByteFile(data);
+
+  std::string expected = bytes;
+  expected[150] = '\x01';
+  expected[151] = '\x02';
+  expected.resize(500, '\0');
+  expected[499] = '\x03';
+  EXPECT_EQ(scratch.read("big.b90"), expected);
+}
+
+}  // namespace
+}  // namespace talliros
