@@ -42,17 +42,27 @@ constexpr std::string_view moduleName = "TALLIROS";
 // The program's code is one segment; its number is fixed for the build.
 constexpr std::uint16_t codeSegment = 0x1F6B;
 
-// FNV-1a over the file's own name (not its directory, which depends on where
-// the tree was checked out).
-std::uint32_t fileNameHash(std::string_view path) {
+// The source files that hold the program's failing steps, each given its
+// own run of offsets so that no two steps can ever share an address.
+constexpr std::array<std::string_view, 7> stepFiles = {
+    "flow.cc",     "conversion_pass.cc", "byte_file.cc", "ending.cc",
+    "file_exists.cc", "full_path.cc",    "line_input.cc",
+};
+
+std::string_view baseName(std::string_view path) {
   const auto slash = path.find_last_of("/\\");
-  if (slash != std::string_view::npos) path.remove_prefix(slash + 1);
-  std::uint32_t hash = 2166136261u;
-  for (unsigned char c : path) {
-    hash ^= c;
-    hash *= 16777619u;
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+// 1 to 7 for the step files; 8 to 15, from the name, for any other file.
+unsigned fileNumber(std::string_view path) {
+  const std::string_view name = baseName(path);
+  for (std::size_t i = 0; i < stepFiles.size(); ++i) {
+    if (stepFiles[i] == name) return static_cast<unsigned>(i + 1);
   }
-  return hash;
+  unsigned sum = 0;
+  for (unsigned char c : name) sum = sum * 31 + c;
+  return 8 + sum % 8;
 }
 
 }  // namespace
@@ -65,10 +75,10 @@ std::string_view runTimeErrorMessage(int number) {
 }
 
 StatementAddress statementAddress(CallSite site) {
-  // The line lies in the low ten bits and the file in the six above, so two
-  // steps of one file (its lines are far fewer than 1024) never share an offset.
-  const auto file = static_cast<std::uint16_t>((fileNameHash(site.file) & 0x3F) << 10);
-  return {codeSegment, static_cast<std::uint16_t>(file | (site.line & 0x3FF))};
+  // The file's number in the top four bits, the line in the twelve below:
+  // the program's files are far shorter than 4096 lines.
+  const unsigned offset = (fileNumber(site.file) << 12) | (site.line & 0xFFF);
+  return {codeSegment, static_cast<std::uint16_t>(offset)};
 }
 
 std::string reportLine(int number, CallSite site) {

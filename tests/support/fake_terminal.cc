@@ -1,0 +1,153 @@
+#include "support/fake_terminal.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace talliros {
+namespace {
+
+void writeToStderr(std::string_view bytes) {
+  std::fwrite(bytes.data(), 1, bytes.size(), stderr);
+  std::fflush(stderr);
+}
+
+}  // namespace
+
+FakeTerminal::FakeTerminal(int width, int height) { setSize(width, height); }
+
+void FakeTerminal::setSize(int width, int height) {
+  width_ = width;
+  height_ = height;
+  grid_.assign(static_cast<std::size_t>(std::max(height, 0)),
+               std::string(static_cast<std::size_t>(std::max(width, 0)), ' '));
+  windowBottom_ = std::max(1, height - 1);
+  cursorRow_ = 1;
+  cursorColumn_ = 1;
+}
+
+void FakeTerminal::typeBytes(std::string_view bytes) {
+  for (char c : bytes) script_.push_back({KeyByteStatus::byte, static_cast<unsigned char>(c)});
+}
+
+void FakeTerminal::queueTimeout() { script_.push_back({KeyByteStatus::timedOut, 0}); }
+void FakeTerminal::queueEnd() { script_.push_back({KeyByteStatus::ended, 0}); }
+void FakeTerminal::queueInterrupt() { script_.push_back({KeyByteStatus::interrupted, 0}); }
+
+std::string FakeTerminal::row(int row) const {
+  if (row < 1 || row > height_) return {};
+  return grid_[static_cast<std::size_t>(row - 1)];
+}
+
+std::string FakeTerminal::rowTrimmed(int row) const {
+  std::string text = this->row(row);
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+std::string FakeTerminal::screenText() const {
+  int last = height_;
+  while (last >= 1 && rowTrimmed(last).empty()) --last;
+  std::string text;
+  for (int r = 1; r <= last; ++r) {
+    if (r > 1) text += '\n';
+    text += rowTrimmed(r);
+  }
+  return text;
+}
+
+unsigned char& FakeTerminal::cell(int row, int column) {
+  return reinterpret_cast<unsigned char&>(
+      grid_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)]);
+}
+
+void FakeTerminal::enterProgramMode(int windowBottom) {
+  programMode_ = true;
+  windowBottom_ = windowBottom;
+  cursorVisible_ = false;
+  pending_ = true;
+  flush();  // as the real terminal does
+}
+
+void FakeTerminal::restore() {
+  flush();
+  if (!programMode_) return;
+  programMode_ = false;
+  cursorVisible_ = true;
+  if (dumpScreen_) writeToStderr("<screen>\n" + screenText() + "\n</screen>\n");
+}
+
+void FakeTerminal::clearScreen() {
+  for (std::string& line : grid_) std::fill(line.begin(), line.end(), ' ');
+  cursorRow_ = 1;
+  cursorColumn_ = 1;
+  pending_ = true;
+}
+
+void FakeTerminal::moveCursor(int row, int column) {
+  // Like the real terminal, a move to where the cursor stands sends nothing.
+  if (row == cursorRow_ && column == cursorColumn_) return;
+  cursorRow_ = row;
+  cursorColumn_ = column;
+  pending_ = true;
+}
+
+void FakeTerminal::putGlyph(unsigned char byte) {
+  pending_ = true;
+  if (cursorRow_ < 1 || cursorRow_ > height_ || cursorColumn_ < 1 || cursorColumn_ > width_) {
+    ++misplacedGlyphs_;
+    return;
+  }
+  cell(cursorRow_, cursorColumn_) = byte;
+  ++cursorColumn_;  // to width + 1 after the last column: no wrap of its own
+}
+
+void FakeTerminal::scrollWindowUp() {
+  const int bottom = std::min(windowBottom_, height_);
+  if (bottom >= 1) {
+    std::rotate(grid_.begin(), grid_.begin() + 1, grid_.begin() + bottom);
+    std::fill(grid_[static_cast<std::size_t>(bottom - 1)].begin(),
+              grid_[static_cast<std::size_t>(bottom - 1)].end(), ' ');
+  }
+  cursorRow_ = bottom;
+  cursorColumn_ = 1;
+  pending_ = true;
+}
+
+void FakeTerminal::setCursorVisible(bool visible) {
+  cursorVisible_ = visible;
+  pending_ = true;
+}
+
+void FakeTerminal::writeOutput(std::string_view bytes) {
+  output_ += bytes;
+  if (!bytes.empty()) pending_ = true;
+}
+
+void FakeTerminal::flush() {
+  if (!pending_) return;
+  pending_ = false;
+  ++writesSent_;
+  if (copyOutput_ && sentOutput_ < output_.size()) {
+    writeToStderr(std::string_view(output_).substr(sentOutput_));
+  }
+  sentOutput_ = output_.size();
+}
+
+KeyByte FakeTerminal::readKeyByte(int) {
+  flush();
+  readMoments_.push_back({writesSent_, cursorVisible_, cursorRow_, cursorColumn_});
+  if (script_.empty()) return {KeyByteStatus::ended, 0};
+  const KeyByte next = script_.front();
+  script_.pop_front();
+  if (next.status == KeyByteStatus::interrupted && onInterrupt_) onInterrupt_();
+  return next;
+}
+
+// Keys typed on a keyboard are dropped; a redirected input keeps its bytes.
+void FakeTerminal::discardTypedKeys() {
+  if (!inputRedirected_) script_.clear();
+}
+
+void FakeTerminal::pause(int) { flush(); }
+
+}  // namespace talliros

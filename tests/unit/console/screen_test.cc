@@ -1,0 +1,158 @@
+// Printing on the screen and on a redirected standard output.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "console/console.h"
+#include "support/fake_terminal.h"
+
+namespace talliros {
+namespace {
+
+class ScreenTest : public ::testing::Test {
+ protected:
+  void start(bool outputRedirected = false) {
+    terminal.setOutputRedirected(outputRedirected);
+    initConsole(terminal);
+  }
+  void TearDown() override {
+    EXPECT_EQ(terminal.misplacedGlyphs(), 0);
+    if (terminal.height() >= 2) {
+      EXPECT_EQ(terminal.rowTrimmed(terminal.height()), "");
+    }
+  }
+
+  FakeTerminal terminal;
+};
+
+const std::string name70 = std::string(60, 'N') + "0123456789";
+
+TEST_F(ScreenTest, AnItemLongerThanTheRestOfTheRowStartsANewRow) {
+  start();
+  printText("File ");
+  printText(name70);
+  printLine(" not found");
+  EXPECT_EQ(terminal.screenText(), "File " + name70 + "\n not found");
+  EXPECT_EQ(consoleState().cursorRow, 3);
+  EXPECT_EQ(consoleState().cursorColumn, 1);
+  EXPECT_EQ(terminal.output(), "");
+}
+
+TEST_F(ScreenTest, TheFitRuleHoldsOnARedirectedOutputToo) {
+  start(/*outputRedirected=*/true);
+  printText("File ");
+  printText(name70);
+  printLine(" not found");
+  printLine(std::string(100, 'x'));  // nothing wraps there
+  EXPECT_EQ(terminal.output(),
+            "File " + name70 + "\r\n not found\r\n" + std::string(100, 'x') + "\r\n");
+  EXPECT_TRUE(terminal.screenBlank());
+}
+
+TEST_F(ScreenTest, AFullRowWrapsOnlyWhenTheNextByteArrives) {
+  const std::string full(80, 'a');
+  struct Case {
+    const char* what;
+    void (*print)(const std::string& full);
+    std::string screen;
+  };
+  const Case cases[] = {
+      {"a full line, then a line end",
+       [](const std::string& f) {
+         printLine(f);
+         printLine("next");
+       },
+       full + "\nnext"},
+      {"a full row, then an empty line",
+       [](const std::string& f) {
+         printText(f);
+         printLine("");
+         printLine("next");
+       },
+       full + "\nnext"},
+      {"a full row, then an item",
+       [](const std::string& f) {
+         printText(f);
+         printText("x");
+       },
+       full + "\nx"},
+      {"an item longer than a row at its start",
+       [](const std::string&) {
+         printLine(std::string(100, 'b'));
+         printLine("next");
+       },
+       std::string(80, 'b') + "\n" + std::string(20, 'b') + "\nnext"},
+  };
+  for (const Case& c : cases) {
+    terminal = FakeTerminal();
+    start();
+    c.print(full);
+    EXPECT_EQ(terminal.screenText(), c.screen) << c.what;
+  }
+}
+
+TEST_F(ScreenTest, ScrollingMovesTheWindowAndKeepsTheBottomRowBlank) {
+  terminal.setSize(20, 5);  // window: rows 1 to 4
+  start();
+  EXPECT_EQ(terminal.windowBottom(), 4);
+  for (int i = 1; i <= 8; ++i) printLine("line " + std::to_string(i));
+  EXPECT_EQ(terminal.screenText(), "line 6\nline 7\nline 8");
+  EXPECT_EQ(consoleState().cursorRow, 4);
+  // A line that wraps at the foot of the window scrolls it too.
+  printLine(std::string(20, 'a') + "bb");
+  EXPECT_EQ(terminal.screenText(), "line 8\n" + std::string(20, 'a') + "\nbb");
+  EXPECT_EQ(consoleState().cursorRow, 4);
+}
+
+TEST_F(ScreenTest, ClearScreenBlanksEveryRowAndWritesNothingToStandardOutput) {
+  for (bool redirected : {false, true}) {
+    terminal = FakeTerminal();
+    start(redirected);
+    printLine("before");
+    terminal.moveCursor(25, 1);  // something on every row, the bottom one too
+    terminal.putGlyph('Z');
+    terminal.moveCursor(1, 1);
+    terminal.putGlyph('A');
+    const std::string outputBefore = terminal.output();
+    clearScreen();
+    EXPECT_TRUE(terminal.screenBlank()) << redirected;
+    EXPECT_EQ(terminal.output(), outputBefore) << redirected;
+    printLine("after");
+    EXPECT_EQ(terminal.screenText(), redirected ? "" : "after");
+  }
+}
+
+TEST_F(ScreenTest, InitConsoleTakesTheScreenWithItsCursorHidden) {
+  start();
+  EXPECT_TRUE(terminal.inProgramMode());
+  EXPECT_EQ(terminal.windowBottom(), 24);
+  EXPECT_FALSE(terminal.cursorVisible());
+
+  FakeTerminal noScreen;
+  noScreen.setHasScreen(false);
+  noScreen.setOutputRedirected(true);
+  initConsole(noScreen);
+  EXPECT_FALSE(noScreen.inProgramMode());
+  printLine("x");
+  EXPECT_EQ(noScreen.output(), "x\r\n");
+  EXPECT_TRUE(noScreen.screenBlank());
+  initConsole(terminal);  // TearDown looks at the first terminal
+}
+
+TEST_F(ScreenTest, TinyScreensDoNotBreakTheConsole) {
+  const ScreenSize sizes[] = {{1, 1}, {1, 2}, {3, 2}, {10, 1}};
+  for (const ScreenSize size : sizes) {
+    FakeTerminal tiny(size.width, size.height);
+    tiny.typeBytes("abcdef\r");
+    initConsole(tiny);
+    printLine("hello there");
+    printText("x");
+    EXPECT_EQ(promptForLine("Name"), "abcdef") << size.width << "x" << size.height;
+    EXPECT_EQ(tiny.misplacedGlyphs(), 0) << size.width << "x" << size.height;
+  }
+  start();
+}
+
+}  // namespace
+}  // namespace talliros
