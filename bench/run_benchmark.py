@@ -1,0 +1,153 @@
+#!/usr/bin/env python3
+"""Benchmark of a TK-931HD conversion with redirected standard streams.
+
+Builds nothing: give it the built program (default build/talliros).
+
+Reports
+  * the system calls made on the data file per channel entry (read, write,
+    lseek, pread64, pwrite64 on the file's descriptor, counted with strace;
+    skipped when strace is not installed);
+  * the whole run's wall time as a ratio to `cat` of the same file, the
+    median of several runs of each, interleaved;
+  * the same ratio for a sparse 1 GiB file named as a TK-931HD file, and the
+    run's time on it against its time on the small file: the pass touches
+    only the entries, so the cost must not grow with the file's size.
+
+Exit status 1 when the system-call target is missed, 0 otherwise (the
+timings are reported, never judged: they depend on the machine).
+"""
+
+import argparse
+import os
+import random
+import re
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+ENTRIES = 100  # TK-931HD: 10 blocks of 10 entries
+ENTRY_OFFSETS = [560 + 192 * block + 2 * index for block in range(10) for index in range(10)]
+SMALLEST_LENGTH = ENTRY_OFFSETS[-1] + 2  # 2308
+TARGET_CALLS_PER_ENTRY = 6
+ENV = {"PATH": "/usr/bin:/bin", "LC_ALL": "C.UTF-8"}
+FILE_CALLS = ("read", "write", "lseek", "pread64", "pwrite64")
+
+
+def data_file():
+    """Random bytes of the smallest length, whose entries hold channels 0 to 399."""
+    rng = random.Random(931)
+    data = bytearray(rng.randbytes(SMALLEST_LENGTH))
+    for offset in ENTRY_OFFSETS:
+        value = 0x9800 + rng.randrange(400)
+        data[offset] = value & 0xFF
+        data[offset + 1] = value >> 8
+    return bytes(data)
+
+
+def run_program(binary, directory, name):
+    done = subprocess.run([binary], input=(name + "\r").encode(), stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE, cwd=directory, env=ENV,
+                          start_new_session=True, timeout=60)
+    if done.returncode != 0 or b"Process Complete" not in done.stdout:
+        sys.exit("the program did not convert %s: status %d, output %r"
+                 % (name, done.returncode, done.stdout[-200:]))
+
+
+def count_file_calls(binary, directory, name):
+    """The program's system calls on the data file, by name."""
+    log = os.path.join(directory, ".strace")
+    subprocess.run(["strace", "-f", "-y", "-o", log, "-e", "trace=" + ",".join(FILE_CALLS),
+                    binary], input=(name + "\r").encode(), stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL, cwd=directory, env=ENV,
+                   start_new_session=True, timeout=60, check=True)
+    pattern = re.compile(r"^(?:\d+\s+)?(%s)\(\d+<[^>]*/%s>" % ("|".join(FILE_CALLS),
+                                                             re.escape(name)))
+    counts = {}
+    with open(log) as trace:
+        for line in trace:
+            found = pattern.match(line)
+            if found:
+                counts[found.group(1)] = counts.get(found.group(1), 0) + 1
+    os.remove(log)
+    return counts
+
+
+def wall_times(binary, directory, name, runs, restore=None):
+    """Median seconds of the program's run and of `cat` on the same file."""
+    program, cat = [], []
+    path = os.path.join(directory, name)
+    for _ in range(runs):
+        if restore:
+            restore()
+        start = time.perf_counter()
+        run_program(binary, directory, name)
+        program.append(time.perf_counter() - start)
+        start = time.perf_counter()
+        subprocess.run(["cat", path], stdout=subprocess.DEVNULL, check=True)
+        cat.append(time.perf_counter() - start)
+    return statistics.median(program), statistics.median(cat)
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("binary", nargs="?",
+                        default=os.path.join(here, "..", "build", "talliros"),
+                        help="the built program (default: build/talliros)")
+    parser.add_argument("--runs", type=int, default=9, help="runs of each timing (default 9)")
+    parser.add_argument("--dir", default=None,
+                        help="where to put the data files (default: a temporary directory)")
+    arguments = parser.parse_args()
+    binary = os.path.realpath(arguments.binary)
+    if not os.access(binary, os.X_OK):
+        sys.exit("no program at %s: build it first (cmake --build build)" % binary)
+
+    directory = tempfile.mkdtemp(prefix="talliros-bench-", dir=arguments.dir)
+    try:
+        small = "radio.f90"
+        original = data_file()
+
+        def restore_small():
+            with open(os.path.join(directory, small), "wb") as stream:
+                stream.write(original)
+
+        restore_small()
+        missed = False
+        print("TALLIROS benchmark: TK-931HD file, %d entries, redirected streams" % ENTRIES)
+        print("program: %s" % binary)
+        if shutil.which("strace"):
+            counts = count_file_calls(binary, directory, small)
+            total = sum(counts.values())
+            detail = ", ".join("%s %d" % item for item in sorted(counts.items()))
+            print("system calls on the data file: %d (%s)" % (total, detail))
+            per_entry = total / ENTRIES
+            missed = per_entry > TARGET_CALLS_PER_ENTRY
+            print("  per entry: %.2f  (target: at most %d)  %s"
+                  % (per_entry, TARGET_CALLS_PER_ENTRY, "MISSED" if missed else "ok"))
+        else:
+            print("system calls on the data file: not counted (strace is not installed)")
+
+        program, cat = wall_times(binary, directory, small, arguments.runs, restore_small)
+        print("wall time, %d-byte file (median of %d): program %.2f ms, cat %.2f ms, ratio %.2f"
+              % (SMALLEST_LENGTH, arguments.runs, program * 1e3, cat * 1e3, program / cat))
+
+        big = "big.f90"
+        with open(os.path.join(directory, big), "wb") as stream:
+            stream.write(original)
+            stream.truncate(1 << 30)  # sparse: only the first block holds data
+        big_program, big_cat = wall_times(binary, directory, big, arguments.runs)
+        print("wall time, sparse 1 GiB file (median of %d): program %.2f ms, cat %.2f ms, "
+              "ratio %.4f"
+              % (arguments.runs, big_program * 1e3, big_cat * 1e3, big_program / big_cat))
+        print("  program on 1 GiB against the small file: %.2f  (target: about 1, no growth)"
+              % (big_program / program))
+    finally:
+        shutil.rmtree(directory, ignore_errors=True)
+    return 1 if missed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,194 @@
+"""Conversion of real data files, compared byte for byte with the channel
+rule; files the program may not write; breaks before and during the pass."""
+
+import os
+import random
+import re
+import shutil
+import signal
+import subprocess
+import unittest
+
+import harness as h
+
+LOW_CHANNELS = tuple(range(h.CHANNEL_BASE, h.CHANNEL_BASE + 80))
+
+
+def mixed_values(rng, layout):
+    """Every planted kind of entry once, the rest random channels 0 to 399,
+    in random order."""
+    count = len(layout.entry_offsets)
+    values = list(h.PLANTED_VALUES[:count])
+    values += [h.CHANNEL_BASE + rng.randrange(400) for _ in range(count - len(values))]
+    rng.shuffle(values)
+    return values
+
+
+def printed(layout, data):
+    """What a pass over `data` prints."""
+    lines = [layout.processing]
+    if h.needs_notice(data, layout):
+        lines.append(h.NOTICE)
+    return h.crlf(lines + [h.COMPLETE])
+
+
+class Conversion(h.ProgramTest):
+    def convert(self, layout, data):
+        """Writes the file (unless `data` is None), runs the program on it;
+        returns what it printed after the prompt."""
+        name = "radio." + layout.tag
+        if data is not None:
+            self.write_file(name, data)
+        done = self.redirected((name + "\r").encode())
+        self.assertEqual(done.returncode, 0, done.stdout)
+        prefix = h.redirected_dialogue([name], "").encode()
+        self.assertTrue(done.stdout.startswith(prefix), done.stdout)
+        return done.stdout[len(prefix):].decode("latin-1")
+
+    def test_random_files_follow_the_rule(self):
+        rng = random.Random(20060601)
+        for layout in h.LAYOUTS:
+            for length in (layout.length, layout.length + 1009, 1 << 20):
+                for kind in ("mixed", "low channels only"):
+                    with self.subTest(model=layout.name, length=length, entries=kind):
+                        if kind == "mixed":
+                            values = mixed_values(rng, layout)
+                        else:
+                            values = [rng.choice(LOW_CHANNELS) for _ in layout.entry_offsets]
+                        data = h.data_file(rng, layout, length, values)
+                        expected = h.converted(data, layout)
+                        self.assertEqual(self.convert(layout, data), printed(layout, data))
+                        self.assertEqual(self.read_file("radio." + layout.tag), expected)
+                        # A second run leaves the converted file as it is.
+                        self.assertEqual(self.convert(layout, None), printed(layout, expected))
+                        self.assertEqual(self.read_file("radio." + layout.tag), expected)
+
+    def test_short_files_grow_to_the_last_entry(self):
+        rng = random.Random(478)
+        for layout, length in ((h.TK931, 0), (h.TK931, 151), (h.TK931, 300), (h.TK931HD, 1000),
+                               (h.TK931HD, h.TK931HD.length - 1)):
+            with self.subTest(model=layout.name, length=length):
+                data = h.data_file(rng, layout, length, mixed_values(rng, layout))
+                self.assertEqual(self.convert(layout, data), printed(layout, data))
+                result = self.read_file("radio." + layout.tag)
+                self.assertEqual(len(result), layout.length)
+                self.assertEqual(result, h.converted(data, layout))
+
+
+class Refusals(h.ProgramTest):
+    """Files the program may open for reading only: the first write is
+    refused, the file stays as it was."""
+
+    def users(self):
+        """Who runs the program: the superuser too must not write the file."""
+        if os.geteuid() != 0:
+            return {"this user": None}
+        return {"superuser": None, "unprivileged": h.drop_to_nobody}
+
+    def test_file_not_writable(self):
+        data = h.data_file(random.Random(75), h.TK931, 600, LOW_CHANNELS)
+        expected = h.redirected_dialogue(["radio.b90"], h.crlf(
+            [h.TK931.processing, "", h.report("Path/File access error")]))
+        cases = [("marked read-only", 0o444, None),
+                 ("not writable by this user", 0o644, "unprivileged")]
+        for description, mode, only_user in cases:
+            for user, preexec in self.users().items():
+                if only_user and user != only_user:
+                    continue
+                with self.subTest(description, user=user):
+                    self.use_fresh_directory()
+                    os.chmod(self.workdir, 0o755)
+                    self.write_file("radio.b90", data, mode=mode)
+                    done = self.redirected(b"radio.b90\r", preexec_fn=preexec)
+                    self.assertRedirectedOutput(done, expected, 255)
+                    self.assertEqual(self.read_file("radio.b90"), data)
+                    self.assertEqual(os.stat(self.path("radio.b90")).st_mode & 0o777, mode)
+
+    def test_directory_not_writable(self):
+        # The file exists, so nothing needs the directory to be writable.
+        data = h.data_file(random.Random(555), h.TK931HD, 2400, LOW_CHANNELS)
+        for user, preexec in self.users().items():
+            with self.subTest(user=user):
+                self.use_fresh_directory()
+                self.write_file("radio.f90", data, mode=0o666)
+                os.chmod(self.workdir, 0o555)
+                done = self.redirected(b"radio.f90\r", preexec_fn=preexec)
+                expected = h.redirected_dialogue(["radio.f90"], printed(h.TK931HD, data))
+                self.assertRedirectedOutput(done, expected, 0)
+                self.assertEqual(self.read_file("radio.f90"), h.converted(data, h.TK931HD))
+
+
+BREAK_SIGNALS = (signal.SIGINT, signal.SIGTERM, signal.SIGHUP)
+
+
+class Breaks(h.ProgramTest):
+    def test_signal_at_the_prompt_changes_nothing(self):
+        data = h.data_file(random.Random(1), h.TK931, 478, LOW_CHANNELS)
+        self.write_file("radio.b90", data)
+        for number in BREAK_SIGNALS:
+            with self.subTest(signal.Signals(number).name):
+                process = subprocess.Popen([h.PROGRAM], stdin=subprocess.PIPE,
+                                           stdout=subprocess.PIPE, cwd=self.workdir,
+                                           env=h.FIXED_ENV, start_new_session=True)
+                try:
+                    seen = h.read_until(process.stdout, h.PROMPT.encode())
+                    process.stdin.write(b"radio")
+                    process.stdin.flush()
+                    process.send_signal(number)
+                    status = process.wait(h.TIMEOUT_SECONDS)
+                    os.set_blocking(process.stdout.fileno(), True)
+                    seen += process.stdout.read()
+                finally:
+                    process.kill()
+                    process.wait()
+                    process.stdin.close()
+                    process.stdout.close()
+                self.assertEqual(seen.decode(), h.crlf(h.BANNER) + h.PROMPT + h.BREAK)
+                self.assertEqual(status, 0)
+                self.assertEqual(self.read_file("radio.b90"), data)
+
+    @unittest.skipIf(shutil.which("strace") is None, "strace is not installed")
+    def test_signal_during_the_pass_leaves_whole_entries(self):
+        """strace delivers the signal as the program enters one write of the
+        data file; the entry being written is finished, and the pass stops
+        right after it."""
+        layout = h.TK931
+        data = h.data_file(random.Random(2), layout, layout.length, LOW_CHANNELS)
+        writes = self.data_file_writes(layout, data)
+        self.assertEqual(len(writes), 2 * len(layout.entry_offsets))
+        for number in BREAK_SIGNALS:
+            for entry, byte in ((0, "low"), (5, "low"), (5, "high"), (23, "low")):
+                with self.subTest(signal.Signals(number).name, entry=entry, byte=byte):
+                    self.write_file("radio.b90", data)
+                    when = writes[2 * entry + (byte == "high")]
+                    done = self.traced(["-e", "trace=write", "-e",
+                                        "inject=write:signal=%d:when=%d" % (number, when)])
+                    after = h.redirected_dialogue(["radio.b90"], h.crlf([layout.processing]))
+                    self.assertRedirectedOutput(done, after + h.BREAK, 0)
+                    self.assertEqual(self.read_file("radio.b90"),
+                                     h.converted(data, layout, entries=entry + 1))
+
+    def traced(self, options):
+        return subprocess.run(["strace", "-o", os.devnull] + options + [h.PROGRAM],
+                              input=b"radio.b90\r", stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, cwd=self.workdir, env=h.FIXED_ENV,
+                              start_new_session=True, timeout=h.TIMEOUT_SECONDS)
+
+    def data_file_writes(self, layout, data):
+        """The 1-based numbers, among all the program's writes, of the writes
+        to the data file."""
+        self.write_file("radio.b90", data)
+        log = self.path(".trace")
+        subprocess.run(["strace", "-y", "-o", log, "-e", "trace=write", h.PROGRAM],
+                       input=b"radio.b90\r", stdout=subprocess.DEVNULL, cwd=self.workdir,
+                       env=h.FIXED_ENV, start_new_session=True, timeout=h.TIMEOUT_SECONDS,
+                       check=True)
+        with open(log) as trace:
+            calls = [line for line in trace if re.match(r"write\(", line)]
+        os.remove(log)
+        return [number for number, line in enumerate(calls, 1)
+                if re.match(r"write\(\d+</.*/radio\.b90>", line)]
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,225 @@
+"""How a run ends, by what is typed at the prompt and what the directory
+holds: the same dialogue in a terminal and through pipes, with the exit
+status; the break key; the run-time error report; the end of redirected
+input."""
+
+import os
+import random
+import re
+import shutil
+import tempfile
+import unittest
+
+import harness as h
+
+RNG = random.Random(931)
+PLAIN_TK931 = h.data_file(RNG, h.TK931, h.TK931.length, values=(0x9800, 0x984F, 0x1234))
+NOTICE_TK931 = h.data_file(RNG, h.TK931, h.TK931.length)
+NOTICE_TK931HD = h.data_file(RNG, h.TK931HD, h.TK931HD.length)
+OTHER = b"not a radio file\r\n"
+
+TK931_DONE = [h.TK931.processing, h.COMPLETE]
+TK931_NOTICE = [h.TK931.processing, h.NOTICE, h.COMPLETE]
+TK931HD_NOTICE = [h.TK931HD.processing, h.NOTICE, h.COMPLETE]
+
+# name -> (files in the directory, lines typed, lines printed after the last
+# prompt, exit status, the file that must be converted)
+CASES = {
+    "tk-931": ({"radio.b90": PLAIN_TK931}, ["radio.b90"], TK931_DONE, 0, "radio.b90"),
+    "tk-931 with channels 80 to 399, typed in capitals":
+        ({"radio.b90": NOTICE_TK931}, ["RADIO.B90"], TK931_NOTICE, 0, "radio.b90"),
+    "tk-931hd": ({"Radio.F90": NOTICE_TK931HD}, ["radio.f90"], TK931HD_NOTICE, 0, "Radio.F90"),
+    "tag without a dot": ({"xb90": PLAIN_TK931}, ["xB90"], TK931_DONE, 0, "xb90"),
+    "missing file": ({}, ["radio.b90"], [h.not_found("radio.b90")], 0, None),
+    "missing file of no model": ({}, ["other.dat"], [h.not_found("other.dat")], 0, None),
+    "existing file of no model": ({"radio.dat": OTHER}, ["radio.dat"], [], 0, None),
+    "empty name, a file in the directory": ({"radio.dat": OTHER}, [""], [], 0, None),
+    "empty name, an empty directory": ({}, [""], ["File  not found"], 0, None),
+    "a directory named like a data file":
+        ({"stuff.b90/": None}, ["stuff.b90"], [h.not_found("stuff.b90")], 0, None),
+    "empty name, only a hidden file": ({".hidden": OTHER}, [""], ["File  not found"], 0, None),
+    "malformed lines, then a name": ({"radio.dat": OTHER}, ["a,b", '"radio" x', ' "radio.dat"  '],
+                                     [], 0, None),
+    "quoted name holding a comma": ({}, ['"a,b.b90"'], ["", h.report("Bad file name")], 255, None),
+    "pattern refused by the open": ({"radio.b90": PLAIN_TK931}, ["*.b90"],
+                                    [h.TK931.processing, "", h.report("Bad file name")], 255, None),
+    "unknown drive": ({}, ["q:radio.b90"], ["", h.report("Device unavailable")], 255, None),
+    "name part longer than eight": ({}, ["radiofile1.b90"], ["", h.report("Bad file name")],
+                                    255, None),
+}
+
+
+class Outcomes(h.ProgramTest):
+    def populate(self, files):
+        for name, data in files.items():
+            if name.endswith("/"):
+                os.mkdir(self.path(name))
+            elif data is not None:
+                self.write_file(name, data)
+
+    def check_files(self, files, converted_name):
+        for name, data in files.items():
+            if data is None or name.endswith("/"):
+                continue
+            expected = data
+            if name == converted_name:
+                layout = h.TK931HD if name.lower().endswith("f90") else h.TK931
+                expected = h.converted(data, layout)
+            self.assertEqual(self.read_file(name), expected, name)
+
+    def test_in_a_terminal(self):
+        for description, (files, typed, after, status, converted) in CASES.items():
+            with self.subTest(description):
+                self.use_fresh_directory()
+                self.populate(files)
+                run = self.terminal()
+                rows = []
+                for index, line in enumerate(typed):
+                    if index > 0:
+                        rows += ["", h.REDO]
+                    run.type(line, "<Enter>")
+                    rows += h.rows_of([h.PROMPT + line], 80)
+                rows += h.rows_of(after, 80)
+                if status != 0:
+                    rows += ["", h.KEY_WAIT]
+                    run.wait_for_rows(rows, h.PROMPT_ROW, "the report")
+                    self.assertFalse(run.program_ended(), "ended before a key was pressed")
+                    run.answer_key_wait()
+                run.wait_for_end()
+                run.wait_for_rows(rows + ["PROMPT"], h.PROMPT_ROW)
+                self.assertEqual(run.program_status(), status)
+                self.check_files(files, converted)
+
+    def test_redirected(self):
+        for description, (files, typed, after, status, converted) in CASES.items():
+            with self.subTest(description):
+                self.use_fresh_directory()
+                self.populate(files)
+                done = self.redirected("\r".join(typed + [""]).encode())
+                self.assertRedirectedOutput(done, h.redirected_dialogue(typed, h.crlf(after)),
+                                            status)
+                self.check_files(files, converted)
+
+
+class BreakKey(h.ProgramTest):
+    def test_ctrl_c_at_the_prompt_in_a_terminal(self):
+        run = self.terminal()
+        run.type("rad", "<C-c>")
+        rows = [h.PROMPT + "rad" + h.BREAK, h.KEY_WAIT]
+        screen = run.wait_for_rows(rows, h.PROMPT_ROW, "the break")
+        self.assertFalse(screen.cursor_shown)
+        self.assertFalse(run.program_ended(), "ended before a key was pressed")
+        run.answer_key_wait()
+        run.wait_for_rows(rows + ["PROMPT"], h.PROMPT_ROW)
+        self.assertEqual(run.program_status(), 0)
+
+    def test_keys_typed_before_the_key_wait_are_dropped(self):
+        run = self.terminal()
+        run.type("<C-c>", "x")
+        run.wait_for_rows([h.PROMPT + h.BREAK, h.KEY_WAIT], h.PROMPT_ROW, "the key wait")
+        run.wait_until_reading_keys()
+        self.assertFalse(run.program_ended(), "the key typed before the wait ended it")
+        run.answer_key_wait("<C-c>")  # the break key is a key like any other here
+        self.assertEqual(run.program_status(), 0)
+
+    def test_ctrl_c_byte_redirected(self):
+        done = self.redirected(b"rad\x03radio.b90\r")
+        self.assertRedirectedOutput(done, h.crlf(h.BANNER) + h.PROMPT + h.BREAK, 0)
+
+
+class RedirectedInputEnd(h.ProgramTest):
+    PAST_END = h.PROMPT + "\r\n" + h.report("Input past end of file") + "\r\n"
+
+    def test_input_ending_inside_a_line(self):
+        self.write_file("radio.b90", PLAIN_TK931)
+        for typed in (b"", b"radio.b90", b"radio.b90\n"):
+            with self.subTest(typed=typed):
+                done = self.redirected(typed)
+                self.assertRedirectedOutput(done, h.crlf(h.BANNER) + self.PAST_END, 255)
+                self.assertEqual(self.read_file("radio.b90"), PLAIN_TK931)
+
+    def test_lines_ending_in_13_10_or_13(self):
+        self.write_file("radio.dat", OTHER)
+        expected = h.redirected_dialogue(["a,b", "radio.dat"], "")
+        for typed in (b"a,b\r\nradio.dat\r\n", b"a,b\rradio.dat\r"):
+            with self.subTest(typed=typed):
+                self.assertRedirectedOutput(self.redirected(typed), expected, 0)
+
+    def test_after_a_redo(self):
+        done = self.redirected(b"a,b\r")
+        expected = h.crlf(h.BANNER) + h.PROMPT + "a,b\r\n\r\n" + h.REDO + "\r\n" + self.PAST_END
+        self.assertRedirectedOutput(done, expected, 255)
+
+
+class OneStreamRedirected(h.ProgramTest):
+    """Standard output to a file with the keyboard in the terminal, and input
+    from a file with output to the terminal: the screen shows the echo, and
+    the key wait needs both streams on the terminal."""
+
+    OUTCOMES = {  # typed -> (printed after the prompt's line, exit status)
+        "radio.b90": ([h.not_found("radio.b90")], 0),
+        "q:x.b90": (["", h.report("Device unavailable")], 255),
+    }
+
+    def test_output_to_a_file(self):
+        for typed, (after, status) in self.OUTCOMES.items():
+            with self.subTest(typed):
+                elsewhere = tempfile.mkdtemp(prefix="talliros-out-")
+                self.addCleanup(shutil.rmtree, elsewhere)
+                output = os.path.join(elsewhere, "out")
+                run = self.terminal(stdout=output, wait_for_prompt=False)
+                run.wait_until_reading_keys()
+                run.type(typed, "<Enter>")
+                run.wait_for_end()
+                # The clear acts on the screen; the echo stands where it left
+                # the cursor, and its line end is made on the screen too.
+                run.wait_for_rows([typed, "PROMPT", ""], 1)
+                self.assertEqual(run.program_status(), status)
+                with open(output, "rb") as written:
+                    text = written.read().decode()
+                self.assertRegex(text, "\\A" + h.pattern_of(
+                    h.redirected_dialogue([typed], h.crlf(after))) + "\\Z")
+
+    def test_input_from_a_file(self):
+        cases = dict(self.OUTCOMES)
+        # Control bytes typed into the name are shown as glyphs, never obeyed.
+        cases["a\x01\x0c\x0eb"] = (["", h.report("Bad file name")], 255)
+        for typed, (after, status) in cases.items():
+            with self.subTest(typed=typed):
+                source = self.path(".typed")
+                with open(source, "wb") as stream:
+                    stream.write(typed.encode() + b"\r")
+                run = self.terminal(stdin=source, wait_for_prompt=False)
+                run.wait_for_end()
+                shown = typed.replace("\x01", "\u263a").replace("\x0c", "\u2640")
+                shown = shown.replace("\x0e", "\u266b")
+                rows = h.BANNER + [h.PROMPT + shown] + h.rows_of(after, 80) + ["PROMPT"]
+                run.wait_for_rows(rows, 1)
+                self.assertEqual(run.program_status(), status)
+
+
+class ReportAddress(h.ProgramTest):
+    """The same step gives the same address on every run; different steps
+    differ in the second group and share the first."""
+
+    def address(self, typed):
+        done = self.redirected(typed)
+        self.assertEqual(done.returncode, 255)
+        return re.search(rb"at address ([0-9A-F]{4}):([0-9A-F]{4})\r\n\Z", done.stdout).groups()
+
+    def test_addresses(self):
+        self.write_file("radio.b90", PLAIN_TK931, mode=0o444)
+        steps = {
+            "existence test": b"q:radio.b90\r",
+            "line input": b"radio",
+            "open": b"*.b90\r",
+            "write": b"radio.b90\r",
+        }
+        addresses = {step: self.address(typed) for step, typed in steps.items()}
+        self.assertEqual(self.address(steps["existence test"]), addresses["existence test"])
+        self.assertEqual(len({segment for segment, _ in addresses.values()}), 1, addresses)
+        self.assertEqual(len({offset for _, offset in addresses.values()}), len(steps), addresses)
+
+
+if __name__ == "__main__":
+    unittest.main()
