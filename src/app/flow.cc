@@ -4,8 +4,8 @@
 
 #include "app/file_exists.h"
 #include "console/console.h"
-#include "conversion/model_layout.h"
 #include "conversion/conversion_pass.h"
+#include "conversion/model_layout.h"
 #include "platform/name_match.h"
 #include "termination/ending.h"
 
@@ -66,7 +66,8 @@ void runProgramFlow(FileSystem& files) {
   }
   if (!fileExists(fileName, files)) modelSelector = fileNotFoundSelector;
   checkBreak();
-  if (modelSelector != 0) dispatchTable[static_cast<std::size_t>(modelSelector - 1)](fileName, files);
+  if (modelSelector != 0)
+    dispatchTable[static_cast<std::size_t>(modelSelector - 1)](fileName, files);
   checkBreak();
   endProgram();
 }

@@ -7,7 +7,7 @@
 namespace talliros {
 namespace {
 
-constexpr int keyWaitPauseMs = 250;   // lets a key still held at the end go by
+constexpr int keyWaitPauseMs = 250;  // lets a key still held at the end go by
 constexpr int keyRemainderWaitMs = 30;
 
 void printRaw(std::string_view text) {

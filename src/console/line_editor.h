@@ -8,8 +8,8 @@
 namespace talliros {
 
 enum class KeyCode {
-  nothing,     // a byte that does nothing (10)
-  character,   // types `byte`
+  nothing,    // a byte that does nothing (10)
+  character,  // types `byte`
   enter,
   backspace,
   deleteKey,

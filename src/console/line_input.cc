@@ -32,7 +32,8 @@ ReadKey readKey() {
   if (console.inputRedirected) {
     for (;;) {
       const KeyByte got = terminal.readKeyByte(-1);
-      if (got.status == KeyByteStatus::byte) return {KeyEvent::key, keyForRedirectedByte(got.value)};
+      if (got.status == KeyByteStatus::byte)
+        return {KeyEvent::key, keyForRedirectedByte(got.value)};
       if (got.status == KeyByteStatus::ended) return {KeyEvent::inputEnded, {}};
       if (breakIsRequested()) return {KeyEvent::breakPending, {}};
     }
@@ -134,8 +135,8 @@ std::string editLine(CallSite site) {
   const bool echo = echoShown();
   LineView view(echo);
   EditLine line;
-  line.tabOrigin = console.outputRedirected && !echo ? console.outputColumn - 1
-                                                     : console.cursorColumn - 1;
+  line.tabOrigin =
+      console.outputRedirected && !echo ? console.outputColumn - 1 : console.cursorColumn - 1;
   if (echo) terminal.setCursorVisible(true);
   view.show(line.text, line.cursor);
   for (;;) {

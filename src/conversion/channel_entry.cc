@@ -8,9 +8,9 @@ bool unsupportedNoticeShown = false;
 
 namespace {
 
-constexpr unsigned channelBankLow = 0x98;   // high byte of channels 0 to 255
-constexpr unsigned channelBankHigh = 0x99;  // high byte of channels 256 to 399
-constexpr unsigned movedChannels = 80;      // channels 0 to 79 move
+constexpr unsigned channelBankLow = 0x98;      // high byte of channels 0 to 255
+constexpr unsigned channelBankHigh = 0x99;     // high byte of channels 256 to 399
+constexpr unsigned movedChannels = 80;         // channels 0 to 79 move
 constexpr unsigned lastUnsupportedLow = 0x8F;  // channel 399 is 0x998F
 
 }  // namespace

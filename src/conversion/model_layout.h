@@ -21,9 +21,24 @@ struct ModelLayout {
 inline constexpr int entryOffsetInBlock = 6;
 
 inline constexpr ModelLayout tk931Layout = {
-    "B90", 1, "Processing data file for TK-931..", 145, 64, 465, 4};
+    .tag = "B90",
+    .selector = 1,
+    .processingLine = "Processing data file for TK-931..",
+    .firstBlock = 145,
+    .blockStride = 64,
+    .lastBlock = 465,
+    .entriesPerBlock = 4,
+};
+
 inline constexpr ModelLayout tk931hdLayout = {
-    "F90", 2, "Processing data file for TK-931HD..", 555, 192, 2283, 10};
+    .tag = "F90",
+    .selector = 2,
+    .processingLine = "Processing data file for TK-931HD..",
+    .firstBlock = 555,
+    .blockStride = 192,
+    .lastBlock = 2283,
+    .entriesPerBlock = 10,
+};
 
 inline constexpr std::array<const ModelLayout*, 2> modelLayouts = {&tk931Layout, &tk931hdLayout};
 

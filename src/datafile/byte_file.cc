@@ -92,9 +92,8 @@ ByteFile& openByteFile(std::string_view name, FileSystem& files, CallSite site) 
     }
     if (created) {
       // The file made a moment ago is refused.
-      raiseRunTimeError(fault == FileFault::notFound ? errors::fileNotFound
-                                                     : errors::pathFileAccessError,
-                        site);
+      raiseRunTimeError(
+          fault == FileFault::notFound ? errors::fileNotFound : errors::pathFileAccessError, site);
     }
     switch (fault) {
       case FileFault::pathNotFound: raiseRunTimeError(errors::pathNotFound, site);
@@ -105,9 +104,9 @@ ByteFile& openByteFile(std::string_view name, FileSystem& files, CallSite site) 
           raiseRunTimeError(errors::tooManyFiles, site);  // no directory entry to be had
         }
         if (creation != FileFault::none) {
-          raiseRunTimeError(
-              diskFailureError(creation, DiskRequest::writing).value_or(errors::pathFileAccessError),
-              site);
+          raiseRunTimeError(diskFailureError(creation, DiskRequest::writing)
+                                .value_or(errors::pathFileAccessError),
+                            site);
         }
         created = true;
         continue;

@@ -160,9 +160,9 @@ bool PosixFileSystem::ordinaryFileMatches(std::string_view fullPath) {
   const bool pattern = isPattern(split.fileName);
   for (const std::string& name : listDirectory(*directory)) {
     const std::string capitals = raiseToCapitals(name);
-    const bool matches = pattern ? isValidShortName(capitals) &&
-                                       matchesShortPattern(split.fileName, capitals)
-                                 : capitals == split.fileName;
+    const bool matches =
+        pattern ? isValidShortName(capitals) && matchesShortPattern(split.fileName, capitals)
+                : capitals == split.fileName;
     if (matches && isOrdinaryFile(*directory, name)) return true;
   }
   return false;

@@ -34,10 +34,18 @@ namespace {
 constexpr std::string_view hideCursor = "\x1b[?25l";
 constexpr std::string_view showCursor = "\x1b[?25h";
 constexpr std::string_view clearAll = "\x1b[H\x1b[2J";
-constexpr std::string_view index = "\x1b" "D";
+constexpr std::string_view index =
+    "\x1b"
+    "D";
 // Save the cursor, give the whole screen back to scrolling (which homes the
 // cursor), put the cursor back and show it.
-constexpr std::string_view restoreScreen = "\x1b" "7" "\x1b[r" "\x1b" "8" "\x1b[?25h";
+constexpr std::string_view restoreScreen =
+    "\x1b"
+    "7"
+    "\x1b[r"
+    "\x1b"
+    "8"
+    "\x1b[?25h";
 
 // The terminal as the program found it; kept where a signal handler can
 // reach it.

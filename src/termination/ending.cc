@@ -14,13 +14,12 @@ void lineEndOnStandardOutput() { writeStandardOutput("\r\n"); }
 void doNothing() {}
 bool never() { return false; }
 
-constexpr ConsoleLink noConsole = {printToStandardOutput, lineEndOnStandardOutput, doNothing,
-                                   never,                 doNothing,               doNothing};
+constexpr ConsoleLink noConsole = {
+    printToStandardOutput, lineEndOnStandardOutput, doNothing, never, doNothing, doNothing};
 
 EndingState ending{0, EndReason::normal, 0, nullptr, noConsole};
 
 bool startedUp = false;
-
 
 // Lack of memory anywhere is a run-time error; before the program has
 // started it is the start-up refusal, which never ends with status 0.

@@ -45,8 +45,8 @@ constexpr std::uint16_t codeSegment = 0x1F6B;
 // The source files that hold the program's failing steps, each given its
 // own run of offsets so that no two steps can ever share an address.
 constexpr std::array<std::string_view, 7> stepFiles = {
-    "flow.cc",     "conversion_pass.cc", "byte_file.cc", "ending.cc",
-    "file_exists.cc", "full_path.cc",    "line_input.cc",
+    "flow.cc",        "conversion_pass.cc", "byte_file.cc",  "ending.cc",
+    "file_exists.cc", "full_path.cc",       "line_input.cc",
 };
 
 std::string_view baseName(std::string_view path) {

@@ -26,7 +26,8 @@ std::string FakeFileSystem::key(std::string_view fullPath) {
   return result;
 }
 
-void FakeFileSystem::setDrive(char letter, bool exists, std::optional<std::string> currentDirectory) {
+void FakeFileSystem::setDrive(char letter, bool exists,
+                              std::optional<std::string> currentDirectory) {
   if (exists) {
     drives_[letter] = std::move(currentDirectory);
   } else {
@@ -55,7 +56,8 @@ std::optional<std::string> FakeFileSystem::contents(std::string_view fullPath) c
 }
 
 bool FakeFileSystem::directoryExists(const std::string& directoryKey) const {
-  if (directoryKey.size() <= 2) return drives_.count(directoryKey.empty() ? '?' : directoryKey[0]) > 0;
+  if (directoryKey.size() <= 2)
+    return drives_.count(directoryKey.empty() ? '?' : directoryKey[0]) > 0;
   return directories_.count(directoryKey) > 0;
 }
 
@@ -74,8 +76,8 @@ bool FakeFileSystem::ordinaryFileMatches(std::string_view fullPath) {
   for (const auto& [fileKey, file] : files_) {
     const auto [fileDirectory, name] = splitKey(fileKey);
     if (fileDirectory != directoryKey || file.marks.hidden) continue;
-    const bool matches = isPattern(part) ? isValidShortName(name) && matchesShortPattern(part, name)
-                                         : name == part;
+    const bool matches =
+        isPattern(part) ? isValidShortName(name) && matchesShortPattern(part, name) : name == part;
     if (matches) return true;
   }
   return false;

@@ -89,13 +89,19 @@ std::vector<PathCase> pathCases() {
       {"a]b", data, badName, ""},
       {"a|b", data, badName, ""},
       {"sub|dir\\radio.b90", data, badName, ""},
-      {std::string("a\x01" "b"), data, badName, ""},
+      {std::string("a\x01"
+                   "b"),
+       data, badName, ""},
       {std::string("a\tb"), data, badName, ""},
       {std::string("a\x1f"), data, badName, ""},
       {"radio.b9|", data, badName, ""},
       {"radio.b90|", data, badName, ""},  // refused even where it would be dropped
       {"my radio.b90", "", 0, "C:\\MY RADIO.B90"},
-      {"a\x7f" "b", "", 0, "C:\\A\x7f" "B"},
+      {"a\x7f"
+       "b",
+       "", 0,
+       "C:\\A\x7f"
+       "B"},
       {"\xe9t\xe9.b\x80", "", 0, "C:\\\xe9T\xe9.B\x80"},
       {"\xff\xfe\xfd\xfc\xfb\xfa\xf9\xf8\xf7", "", 0, "C:\\\xff\xfe\xfd\xfc\xfb\xfa\xf9\xf8.\xf7"},
 

@@ -60,7 +60,9 @@ TEST(KeyDecoderTest, DecodesWhatTerminalsSendForEachKey) {
       {"\n", KeyCode::nothing, 1},
       {"\x03", KeyCode::breakKey, 1},
       {"\x1b", KeyCode::escape, 1},
-      {"\x1b" "a", KeyCode::escape, 1},   // Esc, then the letter on its own
+      {"\x1b"
+       "a",
+       KeyCode::escape, 1},                // Esc, then the letter on its own
       {"\x1b\x1b[D", KeyCode::escape, 1},  // Esc, then Left
       {"\x1b[A", KeyCode::noFunction, 3},  // Up
       {"\x1b[24~", KeyCode::noFunction, 5},
@@ -107,8 +109,8 @@ TEST(KeyDecoderTest, RedirectedBytesAreTheKeysTheyStandFor) {
     KeyCode code;
   };
   const RedirectedCase named[] = {
-      {3, KeyCode::breakKey},   {8, KeyCode::backspace}, {9, KeyCode::tab},
-      {10, KeyCode::nothing},   {13, KeyCode::enter},    {27, KeyCode::escape},
+      {3, KeyCode::breakKey},    {8, KeyCode::backspace}, {9, KeyCode::tab},
+      {10, KeyCode::nothing},    {13, KeyCode::enter},    {27, KeyCode::escape},
       {127, KeyCode::backspace},
   };
   for (const RedirectedCase& c : named) {

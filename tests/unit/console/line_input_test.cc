@@ -121,7 +121,9 @@ TEST_F(LineInputTest, EnterMidLineEndsTheLineFromTheCursorsRow) {
 TEST_F(LineInputTest, AKeyWithoutAFunctionRingsTheBellOnStandardOutput) {
   // Up, an unknown sequence and Ctrl+Z: one bell each, nothing typed.
   start(false, false);
-  terminal.typeBytes("ab\x1b[A\x1b[24~\x1a" "c\r");
+  terminal.typeBytes(
+      "ab\x1b[A\x1b[24~\x1a"
+      "c\r");
   EXPECT_EQ(promptForLine("Name"), "abc");
   EXPECT_EQ(terminal.output(), "\a\a\a");
   EXPECT_EQ(terminal.screenText(), "Name? abc");
@@ -152,7 +154,10 @@ void play(FakeTerminal& terminal, const std::vector<std::string>& script) {
 TEST_F(LineInputTest, KeysFromATerminal) {
   const KeysCase cases[] = {
       {"Esc alone, once nothing follows", {"abc\x1b", "", "x\r"}, "x"},
-      {"Esc before a letter", {"abc\x1b" "d\r"}, "d"},
+      {"Esc before a letter",
+       {"abc\x1b"
+        "d\r"},
+       "d"},
       {"Left and Ins", {"ab\x1b[D\x1b[2~X\r"}, "aXb"},
       {"Ctrl+Left and Ctrl+End", {"radio file\x1b[1;5D\x1b[1;5F\r"}, "radio"},
       {"an incomplete sequence that stops", {"a\x1b[1", "", "b\r"}, "ab"},
@@ -174,9 +179,21 @@ TEST_F(LineInputTest, KeysFromARedirectedInput) {
     std::vector<std::string> lines;  // what successive prompts return
   };
   const Case cases[] = {
-      {"Backspace", true, "ab\x08" "c\r", {"ac"}},
-      {"Esc", true, "ab\x1b" "c\r", {"c"}},
-      {"a control byte is typed", true, "\x01x\x7f" "y\r", {"\x01y"}},
+      {"Backspace",
+       true,
+       "ab\x08"
+       "c\r",
+       {"ac"}},
+      {"Esc",
+       true,
+       "ab\x1b"
+       "c\r",
+       {"c"}},
+      {"a control byte is typed",
+       true,
+       "\x01x\x7f"
+       "y\r",
+       {"\x01y"}},
       {"lines ending in 13, 10 or 13", true, "one\r\ntwo\rthree\r", {"one", "two", "three"}},
       {"byte 10 alone ends nothing", true, "one\ntwo\r", {"onetwo"}},
       {"Tab after the prompt's six columns", true, "a\tx\r", {"a x"}},

@@ -27,8 +27,8 @@ class ChannelEntryTest : public ::testing::Test {
   }
 
   unsigned convert(unsigned value) {
-    const ChannelEntry entry =
-        convertChannelEntry(static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value));
+    const ChannelEntry entry = convertChannelEntry(static_cast<std::uint8_t>(value >> 8),
+                                                   static_cast<std::uint8_t>(value));
     return entry.high * 256u + entry.low;
   }
 
@@ -60,15 +60,12 @@ TEST_F(ChannelEntryTest, MovesChannelsZeroToSeventyNineUpBy480) {
     unsigned value;
     unsigned result;
   } rows[] = {
-      {0x9800, 0x99E0},  // channel 0 becomes 480
-      {0x981F, 0x99FF},
-      {0x9820, 0x9A00},  // the low byte carries into the high byte
-      {0x984F, 0x9A2F},  // channel 79 becomes 559
-      {0x9850, 0x9850},  // channel 80 stays
-      {0x998F, 0x998F},  // channel 399 stays
-      {0x9990, 0x9990},
-      {0x97FF, 0x97FF},
-      {0x99E0, 0x99E0},  // what the rule makes is left alone
+      {0x9800, 0x99E0},                    // channel 0 becomes 480
+      {0x981F, 0x99FF}, {0x9820, 0x9A00},  // the low byte carries into the high byte
+      {0x984F, 0x9A2F},                    // channel 79 becomes 559
+      {0x9850, 0x9850},                    // channel 80 stays
+      {0x998F, 0x998F},                    // channel 399 stays
+      {0x9990, 0x9990}, {0x97FF, 0x97FF}, {0x99E0, 0x99E0},  // what the rule makes is left alone
       {0x9A2F, 0x9A2F},
   };
   for (const auto& row : rows) EXPECT_EQ(convert(row.value), row.result) << std::hex << row.value;

@@ -167,7 +167,8 @@ TEST_F(ConversionPass, ConvertsEveryEntryAndKeepsEveryOtherByte) {
 TEST_F(ConversionPass, AFileOfLowChannelsOnlyPrintsNoNotice) {
   std::string original = randomBytes(600, 2);
   unsigned channel = 0;
-  for (std::size_t offset : entryOffsets(tk931Layout)) setWord(original, offset, 0x9800 + channel++ * 3);
+  for (std::size_t offset : entryOffsets(tk931Layout))
+    setWord(original, offset, 0x9800 + channel++ * 3);
   scratch.write("radio.b90", original);
   EXPECT_EQ(run(tk931Layout, "radio.b90", disk), processing(tk931Layout) + complete);
   const std::string after = *scratch.read("radio.b90");
@@ -196,12 +197,13 @@ TEST_F(ConversionPass, FilesOfTheSmallestLengthOrShorterEndAtIt) {
     const ModelLayout* layout;
     std::size_t size;
   } rows[] = {
-      {&tk931Layout, 478},  {&tk931Layout, 477},  {&tk931Layout, 300},    {&tk931Layout, 151},
-      {&tk931Layout, 0},    {&tk931hdLayout, 2308}, {&tk931hdLayout, 2307}, {&tk931hdLayout, 1000},
-      {&tk931hdLayout, 10},
+      {&tk931Layout, 478},    {&tk931Layout, 477},    {&tk931Layout, 300},
+      {&tk931Layout, 151},    {&tk931Layout, 0},      {&tk931hdLayout, 2308},
+      {&tk931hdLayout, 2307}, {&tk931hdLayout, 1000}, {&tk931hdLayout, 10},
   };
   for (const auto& row : rows) {
-    SCOPED_TRACE(std::string(row.layout->processingLine) + " " + std::to_string(row.size) + " bytes");
+    SCOPED_TRACE(std::string(row.layout->processingLine) + " " + std::to_string(row.size) +
+                 " bytes");
     const std::string original = plantedFile(*row.layout, row.size, 4);
     scratch.write("short.bin", original);
     run(*row.layout, "short.bin", disk);
@@ -254,26 +256,33 @@ TEST_F(ConversionPass, AFailureLeavesOnlyWholeEntriesBehind) {
        {{FileCall::open, 1, FileFault::sharingOrLock},
         {FileCall::open, 2, FileFault::sharingOrLock},
         {FileCall::open, 3, FileFault::sharingOrLock}},
-       0, "Permission denied"},
+       0,
+       "Permission denied"},
       {"first low byte read", {{FileCall::read, 1, FileFault::ioError}}, 0, "Device I/O error"},
       {"first high byte read", {{FileCall::read, 2, FileFault::ioError}}, 0, "Device I/O error"},
-      {"high byte read of entry 9", {{FileCall::read, 18, FileFault::accessDenied}}, 8,
+      {"high byte read of entry 9",
+       {{FileCall::read, 18, FileFault::accessDenied}},
+       8,
        "Path/File access error"},
       {"first low byte write", {{FileCall::write, 1, FileFault::ioError}}, 0, "Device fault"},
       {"first high byte write", {{FileCall::write, 2, FileFault::ioError}}, 0, "Device fault"},
       {"high byte write of entry 5", {{FileCall::write, 10, FileFault::none}}, 4, "Disk full"},
       {"low byte write of entry 6", {{FileCall::write, 11, FileFault::diskFull}}, 5, "Disk full"},
-      {"last high byte write", {{FileCall::write, 48, FileFault::sharingOrLock}}, 23,
+      {"last high byte write",
+       {{FileCall::write, 48, FileFault::sharingOrLock}},
+       23,
        "Permission denied"},
-      {"move to entry 2's low byte", {{FileCall::seek, 3, FileFault::other}}, 1,
+      {"move to entry 2's low byte",
+       {{FileCall::seek, 3, FileFault::other}},
+       1,
        "Bad record number"},
-      {"move to the second block", {{FileCall::seek, 6, FileFault::other}}, 4,
-       "Bad record number"},
+      {"move to the second block", {{FileCall::seek, 6, FileFault::other}}, 4, "Bad record number"},
       {"close", {{FileCall::close, 1, FileFault::ioError}}, 24, "Device I/O error"},
   };
   std::string original = randomBytes(700, 8);
   unsigned channel = 0;
-  for (std::size_t offset : entryOffsets(tk931Layout)) setWord(original, offset, 0x9800 + channel++);
+  for (std::size_t offset : entryOffsets(tk931Layout))
+    setWord(original, offset, 0x9800 + channel++);
 
   for (const auto& row : rows) {
     scratch.write("radio.b90", original);
@@ -292,9 +301,9 @@ TEST_F(ConversionPass, AFailureLeavesOnlyWholeEntriesBehind) {
     EXPECT_EXIT(pass(), ::testing::ExitedWithCode(255),
                 "^" + processing(tk931Layout) + reportOf(row.message) + "$")
         << row.what;
-    EXPECT_EQ(differences(scratch.read("radio.b90"),
-                          converted(tk931Layout, original, row.entriesDone)),
-              "")
+    EXPECT_EQ(
+        differences(scratch.read("radio.b90"), converted(tk931Layout, original, row.entriesDone)),
+        "")
         << row.what;
   }
 }

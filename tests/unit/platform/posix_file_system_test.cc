@@ -95,7 +95,8 @@ TEST_F(PosixFileSystemTest, CreatesTheNameAsGivenInTheResolvedDirectory) {
 
 TEST_F(PosixFileSystemTest, RefusesWhatCannotBeOpened) {
   fs::create_directory(scratch.path() + "/Data");
-  EXPECT_EQ(disk.openFile(fullPath("MISSING.B90"), FileAccess::readWrite).fault, FileFault::notFound);
+  EXPECT_EQ(disk.openFile(fullPath("MISSING.B90"), FileAccess::readWrite).fault,
+            FileFault::notFound);
   EXPECT_EQ(disk.openFile(fullPath("NODIR\\X.B90"), FileAccess::readWrite).fault,
             FileFault::pathNotFound);
   EXPECT_EQ(disk.openFile(fullPath("DATA"), FileAccess::readWrite).fault, FileFault::accessDenied);

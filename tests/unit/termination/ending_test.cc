@@ -114,8 +114,7 @@ TEST_F(EndingTest, TheKeyWaitComesOnlyWhenBothStreamsAreTheConsole) {
           raiseRunTimeError(errors::diskFull, site);
         },
         ExitedWithCode(255), Eq(c.stderrText))
-        << "output redirected " << c.outputRedirected << ", input redirected "
-        << c.inputRedirected;
+        << "output redirected " << c.outputRedirected << ", input redirected " << c.inputRedirected;
   }
 }
 
@@ -128,8 +127,7 @@ TEST_F(EndingTest, RedirectedInputThatEndsInsideALineIsAnError) {
           terminal.typeBytes(input);
           promptForLine("Name", site);
         },
-        ExitedWithCode(255),
-        MatchesRegex("Name\\? (radio\\.b90)?\r\n" + report + "\r\n"))
+        ExitedWithCode(255), MatchesRegex("Name\\? (radio\\.b90)?\r\n" + report + "\r\n"))
         << "input [" << input << "]";
   }
   // On the screen the line is shown to its end before the report, which is
@@ -148,8 +146,7 @@ TEST_F(EndingTest, RedirectedInputThatEndsInsideALineIsAnError) {
 TEST_F(EndingTest, ABreakInTheEditorEndsRightAfterTheTypedCharacters) {
   // The cursor stands inside the line when the break comes: the rest of the
   // line is shown first. Then the key wait, on the console.
-  const std::string expected =
-      screen("Name? abc*Break*\nHit any key to return to system");
+  const std::string expected = screen("Name? abc*Break*\nHit any key to return to system");
   EXPECT_EXIT(
       {
         startConsole(false, false, true);

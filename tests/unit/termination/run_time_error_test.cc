@@ -15,15 +15,15 @@ TEST(RunTimeErrorTest, EveryErrorTheProgramRaisesHasItsMessage) {
     const char* text;
   };
   const Message messages[] = {
-      {5, "Illegal function call"},  {7, "Out of memory"},
-      {14, "Out of string space"},   {16, "String formula too complex"},
-      {25, "Device fault"},          {52, "Bad file name or number"},
-      {53, "File not found"},        {55, "File already open"},
-      {57, "Device I/O error"},      {61, "Disk full"},
+      {5, "Illegal function call"},   {7, "Out of memory"},
+      {14, "Out of string space"},    {16, "String formula too complex"},
+      {25, "Device fault"},           {52, "Bad file name or number"},
+      {53, "File not found"},         {55, "File already open"},
+      {57, "Device I/O error"},       {61, "Disk full"},
       {62, "Input past end of file"}, {63, "Bad record number"},
-      {64, "Bad file name"},         {67, "Too many files"},
-      {68, "Device unavailable"},    {70, "Permission denied"},
-      {71, "Disk not ready"},        {72, "Disk-media error"},
+      {64, "Bad file name"},          {67, "Too many files"},
+      {68, "Device unavailable"},     {70, "Permission denied"},
+      {71, "Disk not ready"},         {72, "Disk-media error"},
       {75, "Path/File access error"}, {76, "Path not found"},
   };
   std::set<int> known;
@@ -67,16 +67,14 @@ TEST(RunTimeErrorTest, TheReportLineNamesTheMessageTheModuleAndTheAddress) {
     int number;
     std::string message;
   };
-  for (const Case& c : {Case{errors::badFileName, "Bad file name"},
-                        Case{200, "Unprintable error"}}) {
+  for (const Case& c :
+       {Case{errors::badFileName, "Bad file name"}, Case{200, "Unprintable error"}}) {
     const std::string line = reportLine(c.number, site);
-    const std::string prefix =
-        c.message + " in line No line number in module TALLIROS at address ";
+    const std::string prefix = c.message + " in line No line number in module TALLIROS at address ";
     ASSERT_EQ(line.substr(0, prefix.size()), prefix);
     unsigned first = 0;
     unsigned second = 0;
-    ASSERT_TRUE(parseAddress(std::string_view(line).substr(prefix.size()), first, second))
-        << line;
+    ASSERT_TRUE(parseAddress(std::string_view(line).substr(prefix.size()), first, second)) << line;
     const StatementAddress address = statementAddress(site);
     EXPECT_EQ(first, address.segment);
     EXPECT_EQ(second, address.offset);
