@@ -85,6 +85,19 @@ termios programModes(termios modes) {
 
 void appendNumber(std::string& out, int value) { out += std::to_string(value); }
 
+// After SIGHUP, or a write that failed with EIO, the terminal may be gone; a
+// hung-up terminal refuses tcgetattr, one that is still there (SIGHUP sent
+// by hand) answers it and is used as before. Safe in a signal handler.
+bool terminalGone(int fd) {
+  if (!posix::terminalHungUp) return false;
+  termios modes{};
+  if (fd >= 0 && tcgetattr(fd, &modes) == 0) {
+    posix::terminalHungUp = 0;
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 namespace posix {
@@ -92,7 +105,7 @@ namespace posix {
 void restoreTerminalFromSignal() {
   if (!saved.active) return;
   saved.active = 0;
-  if (saved.screenFd >= 0 && !terminalHungUp) {
+  if (saved.screenFd >= 0 && !terminalGone(saved.screenFd)) {
     (void)::write(saved.screenFd, restoreScreen.data(), restoreScreen.size());
   }
   if (saved.modesSaved) tcsetattr(saved.modeFd, TCSANOW, &saved.modes);
@@ -153,10 +166,9 @@ void PosixTerminal::restore() {
   if (!saved.active) return;
   flush();
   saved.active = 0;
-  if (!posix::terminalHungUp) writeAll(screenFd_, restoreScreen);
-  if (saved.modesSaved) {
-    tcsetattr(saved.modeFd, posix::terminalHungUp ? TCSANOW : TCSADRAIN, &saved.modes);
-  }
+  const bool gone = terminalGone(screenFd_);
+  if (!gone) writeAll(screenFd_, restoreScreen);
+  if (saved.modesSaved) tcsetattr(saved.modeFd, gone ? TCSANOW : TCSADRAIN, &saved.modes);
 }
 
 void PosixTerminal::clearScreen() {
@@ -212,7 +224,7 @@ void PosixTerminal::writeOutput(std::string_view bytes) {
 
 void PosixTerminal::flush() {
   if (!screenBuffer_.empty()) {
-    if (!posix::terminalHungUp) writeAll(screenFd_, screenBuffer_);
+    if (!terminalGone(screenFd_)) writeAll(screenFd_, screenBuffer_);
     screenBuffer_.clear();
   }
   if (!outputBuffer_.empty()) {
@@ -229,7 +241,7 @@ KeyByte PosixTerminal::readKeyByte(int timeoutMs) {
   posix::blockBreakSignals(&previous);
   volatile std::sig_atomic_t* flag = posix::breakFlag();
   const bool breakPending = flag != nullptr && *flag;
-  if (breakPending || (posix::terminalHungUp && !inputRedirected_)) {
+  if (breakPending || (!inputRedirected_ && terminalGone(STDIN_FILENO))) {
     sigprocmask(SIG_SETMASK, &previous, nullptr);
     return {breakPending ? KeyByteStatus::interrupted : KeyByteStatus::ended, 0};
   }

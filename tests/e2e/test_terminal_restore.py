@@ -36,6 +36,13 @@ def terminate(run):
     return [AT_PROMPT + h.BREAK, h.KEY_WAIT, "PROMPT"]
 
 
+def hang_up_by_hand(run):
+    # SIGHUP while the terminal is still there: it is the break key.
+    run.send_signal(signal.SIGHUP)
+    run.answer_key_wait()
+    return [AT_PROMPT + h.BREAK, h.KEY_WAIT, "PROMPT"]
+
+
 def crash(run):
     run.send_signal(signal.SIGSEGV)
     return [AT_PROMPT + "PROMPT"]
@@ -48,6 +55,7 @@ ENDINGS = {
     "break key": (user_break, 0, (80, 25)),
     "run-time error": (report, 255, (80, 25)),
     "SIGTERM": (terminate, 0, (80, 25)),
+    "SIGHUP with the terminal still there": (hang_up_by_hand, 0, (80, 25)),
     "crash signal": (crash, 128 + signal.SIGSEGV, (80, 25)),
 }
 
@@ -75,23 +83,10 @@ class Restore(h.ProgramTest):
                 last = rows[-1]
                 self.assertEqual(screen.cursor, (len(last) + 1, h.PROMPT_ROW + len(rows) - 1))
 
-    def test_sighup_writes_nothing_more(self):
-        # The terminal is taken to be gone: the program ends at once, with no
-        # "*Break*" and no key wait, and gives the modes back.
-        run = self.terminal()
-        run.type(TYPED)
-        before = run.wait_for_rows([AT_PROMPT], h.PROMPT_ROW, "the typed name")
-        run.send_signal(signal.SIGHUP)
-        after = run.wait_for_end()
-        self.assertEqual(run.program_status(), 0)
-        self.assertEqual(after.rows[:h.PROMPT_ROW], before.rows[:h.PROMPT_ROW - 1]
-                         + [AT_PROMPT + "PROMPT"])
-        self.assertModesRestored(run)
-
 
 class HangUp(h.ProgramTest):
     """The terminal really goes away: the program must not linger, neither at
-    the prompt nor in the key wait."""
+    the prompt nor in the key wait, and writes nothing more to it."""
 
     def assertEnds(self, pid):
         deadline = time.monotonic() + h.TIMEOUT_SECONDS
