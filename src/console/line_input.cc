@@ -96,6 +96,21 @@ class LineView {
     console.terminal->moveCursor(console.cursorRow, column);
   }
 
+  // Where the console goes on from when editing ends with the cursor at
+  // `cursor`. A line that ends exactly at the right edge leaves its last row
+  // just filled, as printed text does, so that no empty row follows it.
+  void leaveConsoleCursorAt(std::size_t cursor, std::size_t length) {
+    if (!echo_) return;
+    moveConsoleCursorTo(cursor);
+    ConsoleState& console = mutableConsoleState();
+    const bool endsAtRightEdge = cursor == length && originColumn_ - 1 + cursor > 0 &&
+                                 console.cursorColumn == 1 && console.cursorRow > 1;
+    if (endsAtRightEdge) {
+      console.cursorRow -= 1;
+      console.cursorColumn = console.screenWidth + 1;
+    }
+  }
+
  private:
   struct Place {
     int row;
@@ -143,7 +158,7 @@ std::string editLine(CallSite site) {
     const ReadKey read = readKey();
     if (read.event != KeyEvent::key) {
       // The rest of the line is shown before the program ends.
-      view.moveConsoleCursorTo(line.text.size());
+      view.leaveConsoleCursorAt(line.text.size(), line.text.size());
       if (echo) terminal.setCursorVisible(false);
       if (read.event == KeyEvent::breakPending) checkBreak();
       if (console.inputRedirected) raiseRunTimeError(errors::inputPastEndOfFile, site);
@@ -152,13 +167,14 @@ std::string editLine(CallSite site) {
     const EditOutcome outcome = applyKey(line, read.key);
     if (outcome == EditOutcome::beep) terminal.writeOutput(bell);
     if (outcome == EditOutcome::breakKey) {
-      view.moveConsoleCursorTo(line.text.size());
+      view.leaveConsoleCursorAt(line.text.size(), line.text.size());
       if (echo) terminal.setCursorVisible(false);
       breakProgram();
     }
     view.show(line.text, line.cursor);
     if (outcome == EditOutcome::accepted) break;
   }
+  view.leaveConsoleCursorAt(line.cursor, line.text.size());
   if (echo) terminal.setCursorVisible(false);
   return line.text;
 }

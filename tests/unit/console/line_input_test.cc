@@ -97,6 +97,16 @@ TEST_F(LineInputTest, ALineThatReachesTheRightEdgeContinuesOnTheNextRow) {
   EXPECT_EQ(terminal.screenText(), prompt61 + "? " + typed.substr(0, 16));
 }
 
+TEST_F(LineInputTest, ALineEndingAtTheRightEdgeLeavesNoEmptyRow) {
+  // "C:\DATA\RADIO.B90" is 17 bytes: it fills the prompt's row exactly.
+  start(false, false);
+  const std::string typed = "C:\\DATA\\RADIO.B90";
+  terminal.typeBytes(typed + "\r");
+  EXPECT_EQ(promptForLine(prompt61), typed);
+  printLine("next");
+  EXPECT_EQ(terminal.screenText(), prompt61 + "? " + typed + "\nnext");
+}
+
 TEST_F(LineInputTest, ALineThatWrapsAtTheFootOfTheWindowScrollsIt) {
   terminal = FakeTerminal(20, 5);  // window: rows 1 to 4
   initConsole(terminal);
