@@ -1,5 +1,6 @@
 #include "termination/ending.h"
 
+#include <cstdlib>
 #include <new>
 #include <utility>
 
@@ -21,6 +22,11 @@ EndingState ending{0, EndReason::normal, 0, nullptr, noConsole};
 
 bool startedUp = false;
 
+// Held from start-up and given back when memory runs out, so that the
+// report and the ending sequence, which allocate, can still be carried out.
+constexpr std::size_t memoryReserveBytes = std::size_t{64} * 1024;
+void* memoryReserve = nullptr;
+
 // Lack of memory anywhere is a run-time error; before the program has
 // started it is the start-up refusal, which never ends with status 0.
 void onOutOfMemory() {
@@ -28,6 +34,7 @@ void onOutOfMemory() {
     writeStandardOutput("Out of memory");
     exitProcess(255);
   }
+  std::free(std::exchange(memoryReserve, nullptr));
   std::set_new_handler(nullptr);  // a second failure while reporting aborts
   raiseRunTimeError(errors::outOfMemory);
 }
@@ -53,6 +60,8 @@ void onOutOfMemory() {
 
 void startUp() {
   std::set_new_handler(onOutOfMemory);
+  if (memoryReserve == nullptr) memoryReserve = std::malloc(memoryReserveBytes);
+  if (memoryReserve == nullptr) onOutOfMemory();
   installSignalHandlers(&ending.breakRequested);
   startedUp = true;
 }
