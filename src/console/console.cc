@@ -43,6 +43,13 @@ void waitForAnyKey() {
   }
 }
 
+// One item under the fit rule: it starts a new line when it does not fit in
+// what is left of this one.
+void emitItem(std::string_view text) {
+  if (needsLineEndFirst(text.size(), usedColumns(), consoleState().screenWidth)) emitLineEnd();
+  emitText(text);
+}
+
 }  // namespace
 
 void initConsole(Terminal& terminal) {
@@ -71,18 +78,14 @@ void clearScreen() {
 }
 
 void printText(std::string_view text) {
-  const ConsoleState& console = consoleState();
-  if (needsLineEndFirst(text.size(), usedColumns(), console.screenWidth)) emitLineEnd();
-  emitText(text);
-  console.terminal->flush();
+  emitItem(text);
+  consoleState().terminal->flush();
 }
 
 void printLine(std::string_view text) {
-  const ConsoleState& console = consoleState();
-  if (needsLineEndFirst(text.size(), usedColumns(), console.screenWidth)) emitLineEnd();
-  emitText(text);
+  emitItem(text);
   emitLineEnd();
-  console.terminal->flush();
+  consoleState().terminal->flush();
 }
 
 void restoreConsole() {

@@ -156,21 +156,19 @@ std::string editLine(CallSite site) {
   view.show(line.text, line.cursor);
   for (;;) {
     const ReadKey read = readKey();
-    if (read.event != KeyEvent::key) {
+    const EditOutcome outcome =
+        read.event == KeyEvent::key ? applyKey(line, read.key) : EditOutcome::editing;
+    if (read.event != KeyEvent::key || outcome == EditOutcome::breakKey) {
       // The rest of the line is shown before the program ends.
       view.leaveConsoleCursorAt(line.text.size(), line.text.size());
       if (echo) terminal.setCursorVisible(false);
       if (read.event == KeyEvent::breakPending) checkBreak();
-      if (console.inputRedirected) raiseRunTimeError(errors::inputPastEndOfFile, site);
-      breakProgram();  // the terminal is gone
+      if (read.event == KeyEvent::inputEnded && console.inputRedirected) {
+        raiseRunTimeError(errors::inputPastEndOfFile, site);
+      }
+      breakProgram();  // Ctrl+C typed, or the terminal is gone
     }
-    const EditOutcome outcome = applyKey(line, read.key);
     if (outcome == EditOutcome::beep) terminal.writeOutput(bell);
-    if (outcome == EditOutcome::breakKey) {
-      view.leaveConsoleCursorAt(line.text.size(), line.text.size());
-      if (echo) terminal.setCursorVisible(false);
-      breakProgram();
-    }
     view.show(line.text, line.cursor);
     if (outcome == EditOutcome::accepted) break;
   }
