@@ -11,6 +11,7 @@ Also here: the channel rule and the model layouts written out independently
 of the program, to build data files and the contents expected after a run.
 """
 
+import atexit
 import itertools
 import os
 import re
@@ -203,10 +204,28 @@ def drop_to_nobody():
     os.setuid(65534)
 
 
+_program_for_anyone = None
+
+
+def program_for_anyone():
+    """A copy of the program that every user may run: the build tree can lie
+    in a folder that only its owner may enter."""
+    global _program_for_anyone
+    if _program_for_anyone is None:
+        folder = tempfile.mkdtemp(prefix="talliros-bin-")
+        os.chmod(folder, 0o755)
+        _program_for_anyone = os.path.join(folder, "talliros")
+        shutil.copy2(PROGRAM, _program_for_anyone)
+        os.chmod(_program_for_anyone, 0o755)
+        atexit.register(shutil.rmtree, folder, True)
+    return _program_for_anyone
+
+
 def run_redirected(stdin, cwd, preexec_fn=None, timeout=TIMEOUT_SECONDS):
     """Runs the program with no terminal at all; returns the finished process
     with stdout as bytes."""
-    return subprocess.run([PROGRAM], input=stdin, stdout=subprocess.PIPE,
+    program = program_for_anyone() if preexec_fn is drop_to_nobody else PROGRAM
+    return subprocess.run([program], input=stdin, stdout=subprocess.PIPE,
                           stderr=subprocess.PIPE, cwd=cwd, env=FIXED_ENV,
                           start_new_session=True, preexec_fn=preexec_fn, timeout=timeout)
 
