@@ -122,7 +122,8 @@ FileFault faultFromErrno(int error) {
     case EMFILE:
     case ENFILE: return FileFault::noFreeHandle;
     case ENOSPC:
-    case EDQUOT: return FileFault::diskFull;
+    case EDQUOT:
+    case EFBIG: return FileFault::diskFull;  // the file size limit is a full disk to the program
     case EIO: return FileFault::ioError;
     case ENXIO:
     case ENODEV: return FileFault::noDevice;

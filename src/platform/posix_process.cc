@@ -22,15 +22,20 @@ volatile std::sig_atomic_t* theBreakFlag = nullptr;
 // The break key, and the requests to stop that are handled like it so that
 // the data file is closed at a step boundary and the terminal restored.
 constexpr int breakSignals[] = {SIGINT, SIGTERM, SIGHUP};
-// Faults after which the process dies; the terminal is restored first.
-constexpr int crashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
-constexpr int pipeSignal = SIGPIPE;
+// Faults, and signals whose default action ends the process: the terminal
+// is restored first, then the default action takes place.
+constexpr int fatalSignals[] = {SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,  SIGABRT, SIGTRAP,
+                                SIGSYS,  SIGQUIT, SIGXCPU, SIGUSR1, SIGUSR2, SIGALRM};
+// A write to a closed pipe, or past the file size limit, fails instead of
+// killing the process.
+constexpr int ignoredSignals[] = {SIGPIPE, SIGXFSZ};
 
 struct SavedHandler {
   int signal;
   struct sigaction action;
 };
-SavedHandler savedHandlers[std::size(breakSignals) + std::size(crashSignals) + 1];
+SavedHandler
+    savedHandlers[std::size(breakSignals) + std::size(fatalSignals) + std::size(ignoredSignals)];
 int savedCount = 0;
 
 void onBreakSignal(int signal) {
@@ -38,7 +43,7 @@ void onBreakSignal(int signal) {
   if (theBreakFlag != nullptr) *theBreakFlag = 1;
 }
 
-void onCrashSignal(int signal) {
+void onFatalSignal(int signal) {
   restoreTerminalFromSignal();
   // The handler was reset to the default on entry: the raise ends the process.
   (void)std::raise(signal);
@@ -74,10 +79,10 @@ void installSignalHandlers(volatile std::sig_atomic_t* breakFlag) {
   if (posix::savedCount > 0) return;
   // No SA_RESTART: a wait for a key must end when the break key is pressed.
   for (int signal : posix::breakSignals) posix::install(signal, posix::onBreakSignal, 0);
-  for (int signal : posix::crashSignals) {
-    posix::install(signal, posix::onCrashSignal, SA_RESETHAND | SA_NODEFER);
+  for (int signal : posix::fatalSignals) {
+    posix::install(signal, posix::onFatalSignal, SA_RESETHAND | SA_NODEFER);
   }
-  posix::install(posix::pipeSignal, SIG_IGN, 0);
+  for (int signal : posix::ignoredSignals) posix::install(signal, SIG_IGN, 0);
 }
 
 void restoreSignalHandlers() {

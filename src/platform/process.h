@@ -7,8 +7,9 @@
 namespace talliros {
 
 // Makes the break key (SIGINT), SIGTERM and SIGHUP set *breakFlag and nothing
-// else; makes crash signals restore the terminal before the process dies;
-// makes writes to a closed pipe fail instead of killing the process.
+// else; makes faults and the other signals that end a process restore the
+// terminal before the process dies; makes writes to a closed pipe or past
+// the file size limit fail instead of killing the process.
 void installSignalHandlers(volatile std::sig_atomic_t* breakFlag);
 // Gives every handler back as it was found.
 void restoreSignalHandlers();

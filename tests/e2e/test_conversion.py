@@ -4,6 +4,7 @@ rule; files the program may not write; breaks before and during the pass."""
 import os
 import random
 import re
+import resource
 import shutil
 import signal
 import subprocess
@@ -116,6 +117,25 @@ class Refusals(h.ProgramTest):
                 expected = h.redirected_dialogue(["radio.f90"], printed(h.TK931HD, data))
                 self.assertRedirectedOutput(done, expected, 0)
                 self.assertEqual(self.read_file("radio.f90"), h.converted(data, h.TK931HD))
+
+
+class FileSizeLimit(h.ProgramTest):
+    def test_a_file_that_may_not_grow_is_a_full_disk(self):
+        # Under a file size limit the pass meets "Disk full" at its first write
+        # past the limit, rather than being killed with the file half done.
+        limit = 1024
+        data = h.data_file(random.Random(1024), h.TK931HD, 1000, LOW_CHANNELS)
+        self.write_file("radio.f90", data)
+
+        def limited():
+            resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+
+        done = self.redirected(b"radio.f90\r", preexec_fn=limited)
+        expected = h.redirected_dialogue(["radio.f90"], h.crlf(
+            [h.TK931HD.processing, "", h.report("Disk full")]))
+        self.assertRedirectedOutput(done, expected, 255)
+        # The entries within the old length are converted; nothing grew.
+        self.assertEqual(self.read_file("radio.f90"), h.converted(data, h.TK931HD)[:len(data)])
 
 
 BREAK_SIGNALS = (signal.SIGINT, signal.SIGTERM, signal.SIGHUP)

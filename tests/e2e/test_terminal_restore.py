@@ -48,6 +48,11 @@ def crash(run):
     return [AT_PROMPT + "PROMPT"]
 
 
+def quit_signal(run):
+    run.send_signal(signal.SIGQUIT)
+    return [AT_PROMPT + "PROMPT"]
+
+
 # ending -> (what ends the program at the prompt, its exit status, screen size)
 ENDINGS = {
     "normal end": (normal_end, 0, (80, 25)),
@@ -57,6 +62,7 @@ ENDINGS = {
     "SIGTERM": (terminate, 0, (80, 25)),
     "SIGHUP with the terminal still there": (hang_up_by_hand, 0, (80, 25)),
     "crash signal": (crash, 128 + signal.SIGSEGV, (80, 25)),
+    "SIGQUIT": (quit_signal, 128 + signal.SIGQUIT, (80, 25)),
 }
 
 

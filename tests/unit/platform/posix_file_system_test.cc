@@ -150,6 +150,7 @@ TEST(FaultFromErrno, NamesTheProgramsReasons) {
       {EMFILE, FileFault::noFreeHandle},
       {ENFILE, FileFault::noFreeHandle},
       {ENOSPC, FileFault::diskFull},
+      {EFBIG, FileFault::diskFull},
       {EDQUOT, FileFault::diskFull},
       {EIO, FileFault::ioError},
       {ENXIO, FileFault::noDevice},
