@@ -1,5 +1,6 @@
 // Signals, raw standard output and the exit on POSIX.
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -90,6 +91,15 @@ void restoreSignalHandlers() {
     sigaction(posix::savedHandlers[i].signal, &posix::savedHandlers[i].action, nullptr);
   }
   posix::savedCount = 0;
+}
+
+void keepStandardStreamsOpen() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free descriptor is this one.
+    const int opened = ::open("/dev/null", O_RDWR);
+    if (opened >= 0 && opened != fd) ::close(opened);
+  }
 }
 
 void writeStandardOutput(std::string_view bytes) {

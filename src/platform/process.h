@@ -14,6 +14,11 @@ void installSignalHandlers(volatile std::sig_atomic_t* breakFlag);
 // Gives every handler back as it was found.
 void restoreSignalHandlers();
 
+// Opens /dev/null on any of the three standard streams that the program was
+// started without, so that no file the program opens can take their place
+// (a data file on descriptor 1 would receive the program's messages).
+void keepStandardStreamsOpen();
+
 // Writes to standard output as it is, ignoring failures. For the few words
 // said before the console exists.
 void writeStandardOutput(std::string_view bytes);

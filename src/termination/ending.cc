@@ -59,6 +59,7 @@ void onOutOfMemory() {
 }  // namespace
 
 void startUp() {
+  keepStandardStreamsOpen();
   std::set_new_handler(onOutOfMemory);
   if (memoryReserve == nullptr) memoryReserve = std::malloc(memoryReserveBytes);
   if (memoryReserve == nullptr) onOutOfMemory();

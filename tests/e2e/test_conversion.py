@@ -138,6 +138,21 @@ class FileSizeLimit(h.ProgramTest):
         self.assertEqual(self.read_file("radio.f90"), h.converted(data, h.TK931HD)[:len(data)])
 
 
+class ClosedStreams(h.ProgramTest):
+    def test_no_message_lands_in_the_data_file(self):
+        # Started with standard output closed, the program must not let the
+        # data file take its place: the notice, printed while the file is
+        # open, would be written into it.
+        data = h.data_file(random.Random(80), h.TK931, 478, (h.CHANNEL_BASE + 80,))
+        self.write_file("radio.b90", data)
+        done = subprocess.run(
+            [h.PROGRAM], input=b"radio.b90\r", stderr=subprocess.PIPE, cwd=self.workdir,
+            env=h.FIXED_ENV, start_new_session=True, preexec_fn=lambda: os.close(1),
+            timeout=h.TIMEOUT_SECONDS)
+        self.assertEqual(done.returncode, 0)
+        self.assertEqual(self.read_file("radio.b90"), h.converted(data, h.TK931))
+
+
 BREAK_SIGNALS = (signal.SIGINT, signal.SIGTERM, signal.SIGHUP)
 
 
