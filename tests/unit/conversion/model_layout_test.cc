@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
 #include <vector>
 
 namespace talliros {
@@ -28,22 +29,31 @@ std::vector<int> expectedOffsets(int first, int stride, int blocks, int entries)
   return offsets;
 }
 
-TEST(ModelLayout, TK931HasTwentyFourEntriesInSixBlocks) {
-  EXPECT_EQ(tk931Layout.tag, "B90");
-  EXPECT_EQ(tk931Layout.selector, 1);
-  EXPECT_EQ(tk931Layout.processingLine, "Processing data file for TK-931..");
-  EXPECT_EQ(entryOffsets(tk931Layout), expectedOffsets(150, 64, 6, 4));
-  EXPECT_EQ(tk931Layout.lastBlock - 1, 464);
-  EXPECT_EQ(minimumFileLength(tk931Layout), 478);
-}
-
-TEST(ModelLayout, TK931HDHasAHundredEntriesInTenBlocks) {
-  EXPECT_EQ(tk931hdLayout.tag, "F90");
-  EXPECT_EQ(tk931hdLayout.selector, 2);
-  EXPECT_EQ(tk931hdLayout.processingLine, "Processing data file for TK-931HD..");
-  EXPECT_EQ(entryOffsets(tk931hdLayout), expectedOffsets(560, 192, 10, 10));
-  EXPECT_EQ(tk931hdLayout.lastBlock - 1, 2282);
-  EXPECT_EQ(minimumFileLength(tk931hdLayout), 2308);
+TEST(ModelLayout, EachModelsEntriesLieWhereItsFilesKeepThem) {
+  struct Case {
+    const ModelLayout& layout;
+    std::string_view tag;
+    int selector;
+    std::string_view processingLine;
+    std::vector<int> offsets;
+    int lastBlockOffset;
+    int minimumLength;
+  };
+  const Case cases[] = {
+      {tk931Layout, "B90", 1, "Processing data file for TK-931..", expectedOffsets(150, 64, 6, 4),
+       464, 478},
+      {tk931hdLayout, "F90", 2, "Processing data file for TK-931HD..",
+       expectedOffsets(560, 192, 10, 10), 2282, 2308},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tag);
+    EXPECT_EQ(c.layout.tag, c.tag);
+    EXPECT_EQ(c.layout.selector, c.selector);
+    EXPECT_EQ(c.layout.processingLine, c.processingLine);
+    EXPECT_EQ(entryOffsets(c.layout), c.offsets);
+    EXPECT_EQ(c.layout.lastBlock - 1, c.lastBlockOffset);
+    EXPECT_EQ(minimumFileLength(c.layout), c.minimumLength);
+  }
 }
 
 TEST(ModelLayout, TheDispatchSlotsHoldTheModelsInOrder) {
