@@ -220,10 +220,10 @@ class BackgroundJob(h.ProgramTest):
         status the shell saw and the screen."""
         shell = self.shell()
         shell.type(command + ' & wait $!; echo "status $?"', "<Enter>")
+        noted = re.compile(r"status \d+")
         screen = shell.wait_for(
-            lambda screen: any(row.startswith("status ") for row in screen.rows), "the status")
-        status = [row for row in screen.rows if row.startswith("status ")][0]
-        return status.rstrip(), screen
+            lambda screen: any(noted.fullmatch(row.rstrip()) for row in screen.rows), "the status")
+        return [row.rstrip() for row in screen.rows if noted.fullmatch(row.rstrip())][0], screen
 
     def test_both_streams_redirected(self):
         status, screen = self.run_in_shell("printf 'x.b90\\r' | %s > log" % h._quote(h.PROGRAM))
