@@ -215,15 +215,21 @@ class BackgroundJob(h.ProgramTest):
     the terminal's foreground job: the terminal is no screen (touching its
     modes would stop the program), and the run goes on without one."""
 
+    NOTED = re.compile(r"status \d+")
+
+    def status_noted(self, shell):
+        """Waits for the line of `echo "status $?"`; returns it and the screen."""
+        screen = shell.wait_for(
+            lambda screen: any(self.NOTED.fullmatch(row.rstrip()) for row in screen.rows),
+            "the status")
+        return [row.rstrip() for row in screen.rows if self.NOTED.fullmatch(row.rstrip())][0], screen
+
     def run_in_shell(self, command):
         """Types `command` into a shell, waits for the job, and returns the
         status the shell saw and the screen."""
         shell = self.shell()
         shell.type(command + ' & wait $!; echo "status $?"', "<Enter>")
-        noted = re.compile(r"status \d+")
-        screen = shell.wait_for(
-            lambda screen: any(noted.fullmatch(row.rstrip()) for row in screen.rows), "the status")
-        return [row.rstrip() for row in screen.rows if noted.fullmatch(row.rstrip())][0], screen
+        return self.status_noted(shell)
 
     def test_both_streams_redirected(self):
         status, screen = self.run_in_shell("printf 'x.b90\\r' | %s > log" % h._quote(h.PROGRAM))
@@ -239,6 +245,23 @@ class BackgroundJob(h.ProgramTest):
         lines = [row.rstrip() for row in screen.rows]
         for line in h.BANNER[:2] + [h.PROMPT + "x.b90", h.not_found("x.b90")]:
             self.assertIn(line.rstrip(), lines)
+
+    def test_keys_once_brought_to_the_foreground(self):
+        # The terminal keeps the shell's settings: the line comes whole, its
+        # Enter as a line feed.
+        shell = self.shell()
+        command = "%s > log" % h._quote(h.PROGRAM)
+        shell.type(command + " &", "<Enter>")
+        shell.wait_for(lambda screen: any(re.fullmatch(r"\[1\] \d+", row.rstrip())
+                                          for row in screen.rows), "the background job")
+        shell.type("fg", "<Enter>")
+        shell.wait_for(lambda screen: any(row.rstrip() == command for row in screen.rows),
+                       "the job in the foreground")
+        shell.type("x.b90", "<Enter>", 'echo "status $?"', "<Enter>")
+        status, screen = self.status_noted(shell)
+        self.assertEqual(status, "status 0", screen)
+        expected = h.redirected_dialogue(["x.b90"], h.crlf([h.not_found("x.b90")]))
+        self.assertEqual(self.read_file("log").decode(), expected)
 
 
 class ReportAddress(h.ProgramTest):
