@@ -145,6 +145,7 @@ int copyName(Path& path, std::string_view rest, char firstSeparator) {
 // whatever bytes they hold.
 std::vector<Segment> directorySegments(const std::vector<std::string>& components) {
   std::vector<Segment> segments;
+  segments.reserve(components.size());
   for (const std::string& component : components) {
     segments.push_back({defaultSeparator, component, true});
   }

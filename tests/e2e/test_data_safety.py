@@ -227,6 +227,36 @@ class NeverWaits(h.ProgramTest):
                 self.assertRedirectedOutput(done, NOT_FOUND, 0)
 
 
+class BreakDuringTheOpen(h.ProgramTest):
+    @unittest.skipIf(shutil.which("strace") is None, "strace is not installed")
+    def test_the_break_is_taken_not_reported(self):
+        """strace makes the data file's open fail as a wait cut short by the
+        break key would (EINTR), and delivers SIGINT with it: the program
+        ends as a user break, the file untouched."""
+        self.write_file("radio.b90", DATA)
+        log = self.path(".trace")
+        subprocess.run(["strace", "-y", "-o", log, "-e", "trace=openat", h.PROGRAM],
+                       input=b"radio.b90\r", stdout=subprocess.DEVNULL, cwd=self.workdir,
+                       env=h.FIXED_ENV, start_new_session=True, timeout=h.TIMEOUT_SECONDS,
+                       check=True)
+        with open(log) as trace:
+            calls = [line for line in trace if line.startswith("openat(")]
+        os.remove(log)
+        opens = [number for number, line in enumerate(calls, 1)
+                 if '/radio.b90", O_RDWR' in line]
+        self.assertEqual(len(opens), 1, calls)
+        self.write_file("radio.b90", DATA)  # the run above converted it
+        done = subprocess.run(
+            ["strace", "-o", os.devnull, "-e", "trace=openat", "-e",
+             "inject=openat:error=EINTR:signal=SIGINT:when=%d" % opens[0], h.PROGRAM],
+            input=b"radio.b90\r", stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+            cwd=self.workdir, env=h.FIXED_ENV, start_new_session=True,
+            timeout=h.TIMEOUT_SECONDS)
+        after = h.redirected_dialogue(["radio.b90"], h.crlf([h.TK931.processing]))
+        self.assertRedirectedOutput(done, after + h.BREAK, 0)
+        self.assertEqual(self.read_file("radio.b90"), DATA)
+
+
 class WorkingDirectoryNames(h.ProgramTest):
     """The working directory's names are the system's own: never split at a
     "\\" and never read as patterns."""
