@@ -126,7 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(outcome.error == 0 || outcome.error == errors::badFileName);
   }
   if (outcome.error != 0) {
-    check(outcome.path.empty());
+    check(outcome.path.text.empty() && outcome.path.directories.empty());
     return 0;
   }
 
