@@ -41,7 +41,7 @@ def problems(image):
 
 def main():
     if len(sys.argv) != 2:
-        sys.exit(__doc__.strip().splitlines()[0])
+        sys.exit("usage: check_static.py PROGRAM")
     with open(sys.argv[1], "rb") as program:
         image = program.read()
     found = problems(image)
