@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <limits>
 
 #include "platform/name_match.h"
 
@@ -107,24 +108,34 @@ class PosixOpenFile final : public OpenFile {
   PosixOpenFile(const PosixOpenFile&) = delete;
   PosixOpenFile& operator=(const PosixOpenFile&) = delete;
 
+  // The file pointer is kept here and every read and write is positioned
+  // (pread, pwrite): the same requests as a seek followed by the transfer,
+  // in one system call instead of two.
   FileFault seekTo(std::int64_t offset) override {
-    if (lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) return faultFromErrno(errno);
+    if (offset < 0 || offset > std::numeric_limits<off_t>::max()) return FileFault::other;
+    offset_ = static_cast<off_t>(offset);
     return FileFault::none;
   }
 
   ReadResult readByte() override {
     for (;;) {
       unsigned char byte = 0;
-      const ssize_t got = ::read(fd_, &byte, 1);
-      if (got >= 0) return {static_cast<int>(got), byte, FileFault::none};
+      const ssize_t got = ::pread(fd_, &byte, 1, offset_);
+      if (got >= 0) {
+        offset_ += got;
+        return {static_cast<int>(got), byte, FileFault::none};
+      }
       if (errno != EINTR) return {0, 0, faultFromErrno(errno)};
     }
   }
 
   WriteResult writeByte(std::uint8_t value) override {
     for (;;) {
-      const ssize_t written = ::write(fd_, &value, 1);
-      if (written >= 0) return {static_cast<int>(written), FileFault::none};
+      const ssize_t written = ::pwrite(fd_, &value, 1, offset_);
+      if (written >= 0) {
+        offset_ += written;
+        return {static_cast<int>(written), FileFault::none};
+      }
       if (errno == EINTR) continue;
       if (errno == EBADF && fd_ >= 0) {
         // Opened for reading only: on a read-only file system that is the
@@ -150,6 +161,7 @@ class PosixOpenFile final : public OpenFile {
   }
 
   int fd_;
+  off_t offset_ = 0;
 };
 
 }  // namespace
