@@ -86,6 +86,10 @@ class FileSystem {
   virtual ~FileSystem() = default;
 
   // Drive questions for the name rules.
+  // The drive of the process's current directory, a letter A to Z; any
+  // other byte when that directory lies on no drive. A system of one drive
+  // keeps the default.
+  virtual char currentDrive() { return 'C'; }
   virtual bool driveExists(char letter) = 0;
   // The drive's current directory with "\" between components and no leading
   // one ("" for the root); nothing when it cannot be had.

@@ -1,0 +1,372 @@
+#include "platform/win32_file_system.h"
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "platform/cp437.h"
+#include "platform/name_match.h"
+
+namespace talliros {
+namespace {
+
+struct ErrorFault {
+  DWORD error;
+  FileFault fault;
+};
+
+constexpr std::array errorFaults = {
+    ErrorFault{ERROR_FILE_NOT_FOUND, FileFault::notFound},
+    ErrorFault{ERROR_PATH_NOT_FOUND, FileFault::pathNotFound},
+    ErrorFault{ERROR_ACCESS_DENIED, FileFault::accessDenied},
+    ErrorFault{ERROR_SHARING_VIOLATION, FileFault::sharingOrLock},
+    ErrorFault{ERROR_LOCK_VIOLATION, FileFault::sharingOrLock},
+    ErrorFault{ERROR_WRITE_PROTECT, FileFault::writeProtected},
+    ErrorFault{ERROR_TOO_MANY_OPEN_FILES, FileFault::noFreeHandle},
+    ErrorFault{ERROR_DISK_FULL, FileFault::diskFull},
+    ErrorFault{ERROR_HANDLE_DISK_FULL, FileFault::diskFull},
+    ErrorFault{ERROR_CANNOT_MAKE, FileFault::diskFull},  // no room for a directory entry
+    ErrorFault{ERROR_NOT_READY, FileFault::noMedium},    // also Wine's word for a Unix EIO
+    ErrorFault{ERROR_CRC, FileFault::ioError},
+    ErrorFault{ERROR_SEEK, FileFault::ioError},
+    ErrorFault{ERROR_SECTOR_NOT_FOUND, FileFault::ioError},
+    ErrorFault{ERROR_READ_FAULT, FileFault::ioError},
+    ErrorFault{ERROR_WRITE_FAULT, FileFault::ioError},
+    ErrorFault{ERROR_GEN_FAILURE, FileFault::ioError},
+    ErrorFault{ERROR_NOT_DOS_DISK, FileFault::wrongMedium},
+    ErrorFault{ERROR_UNRECOGNIZED_MEDIA, FileFault::wrongMedium},
+    ErrorFault{ERROR_BAD_UNIT, FileFault::noDevice},
+    ErrorFault{ERROR_DEV_NOT_EXIST, FileFault::noDevice},
+};
+
+constexpr DWORD shareWithOthers = FILE_SHARE_READ | FILE_SHARE_WRITE;
+
+// Never an ordinary file, whatever its name.
+constexpr DWORD notOrdinary = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT |
+                              FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DEVICE;
+
+FileFault lastFault() { return faultFromWin32Error(GetLastError()); }
+
+bool isSeparator(char c) { return c == '\\' || c == '/'; }
+
+char driveLetter(char letter) {
+  if (letter >= 'a' && letter <= 'z') return static_cast<char>(letter - 'a' + 'A');
+  return letter >= 'A' && letter <= 'Z' ? letter : '\0';
+}
+
+struct SplitPath {
+  char drive = '\0';
+  std::vector<std::string_view> directories;
+  std::string_view fileName;
+};
+
+// "C:\DATA\RADIO.B90" into its drive, its directories and its file-name part.
+SplitPath splitFullPath(std::string_view fullPath) {
+  SplitPath split;
+  if (fullPath.size() < 2 || fullPath[1] != ':') return split;
+  split.drive = driveLetter(fullPath[0]);
+  std::string_view rest = fullPath.substr(2);
+  if (!rest.empty() && isSeparator(rest.front())) rest.remove_prefix(1);
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < rest.size(); ++i) {
+    if (isSeparator(rest[i])) {
+      split.directories.push_back(rest.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  split.fileName = rest.substr(start);
+  return split;
+}
+
+std::vector<std::string_view> splitDirectory(std::string_view directory) {
+  std::vector<std::string_view> components;
+  std::size_t start = 0;
+  while (start < directory.size()) {
+    std::size_t end = directory.find('\\', start);
+    if (end == std::string_view::npos) end = directory.size();
+    components.push_back(directory.substr(start, end - start));
+    start = end + 1;
+  }
+  return components;
+}
+
+std::string joinPath(const std::string& directory, std::string_view name) {
+  std::string path = directory;
+  if (path.back() != '\\') path += '\\';
+  path += name;
+  return path;
+}
+
+struct DirectoryEntry {
+  std::string dosName;
+  DWORD attributes;
+};
+
+// The entries of a directory that a DOS name reaches; none when it cannot
+// be listed.
+std::vector<DirectoryEntry> listDirectory(const std::string& directory) {
+  std::vector<DirectoryEntry> entries;
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = FindFirstFileW(systemName(joinPath(directory, "*")).c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return entries;
+  do {
+    const std::wstring_view name = found.cFileName;
+    if (name == L"." || name == L"..") continue;
+    if (auto reached = dosName(name, found.cAlternateFileName)) {
+      entries.push_back({std::move(*reached), found.dwFileAttributes});
+    }
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return entries;
+}
+
+template <typename Serves>
+std::optional<std::string> chooseAmong(const std::vector<DirectoryEntry>& entries,
+                                       std::string_view component, Serves serves) {
+  std::vector<std::string> names;
+  for (const DirectoryEntry& entry : entries) {
+    if (serves(entry.attributes)) names.push_back(entry.dosName);
+  }
+  return chooseEntry(component, names);
+}
+
+bool isDirectory(DWORD attributes) { return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0; }
+bool isOrdinaryFile(DWORD attributes) { return (attributes & notOrdinary) == 0; }
+
+// The first ordinary file, in byte order of the DOS names, that the pattern matches.
+std::optional<std::string> firstMatch(const std::vector<DirectoryEntry>& entries,
+                                      std::string_view pattern) {
+  std::optional<std::string> first;
+  for (const DirectoryEntry& entry : entries) {
+    if (!isOrdinaryFile(entry.attributes)) continue;
+    if (!matchesShortPattern(pattern, raiseToCapitals(entry.dosName))) continue;
+    if (!first || entry.dosName < *first) first = entry.dosName;
+  }
+  return first;
+}
+
+// The real directory that the directory components lead to. Those that the
+// drive's current directory gave are its real names and are taken as they
+// are; the others are looked up by DOS name.
+std::optional<std::string> resolveDirectories(char drive,
+                                              const std::vector<std::string_view>& components,
+                                              const std::optional<std::string>& current) {
+  std::string real = {drive, ':', '\\'};
+  std::size_t next = 0;
+  if (current) {
+    for (std::string_view given : splitDirectory(*current)) {
+      if (next == components.size() || components[next] != given) break;
+      real = joinPath(real, given);
+      ++next;
+    }
+  }
+  for (; next < components.size(); ++next) {
+    const std::string_view component = components[next];
+    if (component.empty() || isPattern(component)) return std::nullopt;
+    const auto name = chooseAmong(listDirectory(real), component, isDirectory);
+    if (!name) return std::nullopt;
+    real = joinPath(real, *name);
+  }
+  return real;
+}
+
+// Reading only is what a read-only volume grants: a write refused there is
+// the write-protected medium.
+bool onReadOnlyVolume(HANDLE handle) {
+  DWORD flags = 0;
+  return GetVolumeInformationByHandleW(handle, nullptr, 0, nullptr, nullptr, &flags, nullptr, 0) &&
+         (flags & FILE_READ_ONLY_VOLUME) != 0;
+}
+
+class Win32OpenFile final : public OpenFile {
+ public:
+  explicit Win32OpenFile(HANDLE handle) : handle_(handle) {}
+  ~Win32OpenFile() override { close(); }
+  Win32OpenFile(const Win32OpenFile&) = delete;
+  Win32OpenFile& operator=(const Win32OpenFile&) = delete;
+
+  FileFault seekTo(std::int64_t offset) override {
+    LARGE_INTEGER distance{};
+    distance.QuadPart = offset;
+    if (!SetFilePointerEx(handle_, distance, nullptr, FILE_BEGIN)) return lastFault();
+    return FileFault::none;
+  }
+
+  ReadResult readByte() override {
+    unsigned char byte = 0;
+    DWORD got = 0;
+    if (ReadFile(handle_, &byte, 1, &got, nullptr)) {
+      return {static_cast<int>(got), byte, FileFault::none};
+    }
+    if (GetLastError() == ERROR_HANDLE_EOF) return {0, 0, FileFault::none};
+    return {0, 0, lastFault()};
+  }
+
+  WriteResult writeByte(std::uint8_t value) override {
+    DWORD written = 0;
+    if (WriteFile(handle_, &value, 1, &written, nullptr)) {
+      return {static_cast<int>(written), FileFault::none};
+    }
+    const DWORD error = GetLastError();
+    if (error == ERROR_ACCESS_DENIED && onReadOnlyVolume(handle_)) {
+      return {0, FileFault::writeProtected};
+    }
+    return {0, faultFromWin32Error(error)};
+  }
+
+  FileFault close() override {
+    const HANDLE handle = std::exchange(handle_, INVALID_HANDLE_VALUE);
+    if (handle == INVALID_HANDLE_VALUE || CloseHandle(handle)) return FileFault::none;
+    return lastFault();
+  }
+
+ private:
+  HANDLE handle_;
+};
+
+DWORD desiredAccess(FileAccess access) {
+  switch (access) {
+    case FileAccess::readWrite: return GENERIC_READ | GENERIC_WRITE;
+    case FileAccess::writeOnly: return GENERIC_WRITE;
+    case FileAccess::readOnly: return GENERIC_READ;
+  }
+  return GENERIC_READ;
+}
+
+}  // namespace
+
+FileFault faultFromWin32Error(DWORD error) {
+  if (error == ERROR_SUCCESS) return FileFault::none;
+  for (const ErrorFault& known : errorFaults) {
+    if (known.error == error) return known.fault;
+  }
+  return FileFault::other;
+}
+
+std::wstring systemName(std::string_view bytes) {
+  std::wstring name;
+  name.reserve(bytes.size());
+  for (const char byte : bytes) {
+    name += static_cast<wchar_t>(cp437ToUtf16(static_cast<unsigned char>(byte)));
+  }
+  return name;
+}
+
+std::optional<std::string> programName(std::wstring_view name) {
+  std::string bytes;
+  bytes.reserve(name.size());
+  for (const wchar_t character : name) {
+    const auto byte = utf16ToCp437(static_cast<char16_t>(character));
+    if (!byte || *byte == 0) return std::nullopt;
+    bytes += static_cast<char>(*byte);
+  }
+  return bytes;
+}
+
+std::optional<std::string> dosName(std::wstring_view name, std::wstring_view shortName) {
+  for (const std::wstring_view candidate : {name, shortName}) {
+    if (candidate.empty()) continue;
+    auto bytes = programName(candidate);
+    if (bytes && isValidShortName(raiseToCapitals(*bytes))) return bytes;
+  }
+  return std::nullopt;
+}
+
+char Win32FileSystem::currentDrive() {
+  std::array<wchar_t, MAX_PATH + 1> directory{};
+  const DWORD length = GetCurrentDirectoryW(static_cast<DWORD>(directory.size()), directory.data());
+  // A longer directory still starts with its drive, which is all that is read.
+  if (length < 2 || directory[1] != L':' || directory[0] > 0x7F) return '\0';
+  return driveLetter(static_cast<char>(directory[0]));
+}
+
+bool Win32FileSystem::driveExists(char letter) {
+  const char drive = driveLetter(letter);
+  if (drive == '\0') return false;
+  const std::wstring root = {static_cast<wchar_t>(drive), L':', L'\\'};
+  ULARGE_INTEGER available{};
+  ULARGE_INTEGER total{};
+  ULARGE_INTEGER free{};
+  return GetDiskFreeSpaceExW(root.c_str(), &available, &total, &free) != 0;
+}
+
+std::optional<std::string> Win32FileSystem::currentDirectory(char letter) {
+  const char drive = driveLetter(letter);
+  if (drive == '\0') return std::nullopt;
+  const std::wstring driveOnly = {static_cast<wchar_t>(drive), L':'};
+  std::wstring full(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length =
+        GetFullPathNameW(driveOnly.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (length == 0) return std::nullopt;
+    if (length < full.size()) {
+      full.resize(length);
+      break;
+    }
+    full.resize(length);  // the size asked for, its terminating zero included
+  }
+  // "X:\" and the directory, as the system keeps it.
+  if (full.size() < 3 || (full[0] & ~0x20) != drive || full[1] != L':' || full[2] != L'\\') {
+    return std::nullopt;
+  }
+  std::wstring_view directory = std::wstring_view(full).substr(3);
+  while (!directory.empty() && directory.back() == L'\\') directory.remove_suffix(1);
+  return programName(directory);
+}
+
+ResolvedEntry Win32FileSystem::resolve(std::string_view fullPath) {
+  const SplitPath split = splitFullPath(fullPath);
+  if (split.drive == '\0') return {EntryKind::noDirectory, {}};
+  const auto directory =
+      resolveDirectories(split.drive, split.directories, currentDirectory(split.drive));
+  if (!directory) return {EntryKind::noDirectory, {}};
+  if (split.fileName.empty()) return {EntryKind::directory, *directory};
+  const std::vector<DirectoryEntry> entries = listDirectory(*directory);
+  const auto name = isPattern(split.fileName)
+                        ? firstMatch(entries, split.fileName)
+                        : chooseAmong(entries, split.fileName, isOrdinaryFile);
+  if (!name) return {EntryKind::missing, joinPath(*directory, split.fileName)};
+  return {EntryKind::ordinaryFile, joinPath(*directory, *name)};
+}
+
+OpenResult Win32FileSystem::openFile(const ResolvedEntry& entry, FileAccess access) {
+  switch (entry.kind) {
+    case EntryKind::ordinaryFile: break;
+    case EntryKind::missing: return {nullptr, FileFault::notFound};
+    case EntryKind::noDirectory: return {nullptr, FileFault::pathNotFound};
+    case EntryKind::directory:
+    case EntryKind::other: return {nullptr, FileFault::other};
+  }
+  const std::wstring path = systemName(entry.systemPath);
+  if (access != FileAccess::readOnly) {
+    // The read-only attribute refuses writing to everyone; the system itself
+    // lets some users past it.
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return {nullptr, lastFault()};
+    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) return {nullptr, FileFault::accessDenied};
+  }
+  const HANDLE handle = CreateFileW(path.c_str(), desiredAccess(access), shareWithOthers, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return {nullptr, lastFault()};
+  auto file = std::make_unique<Win32OpenFile>(handle);
+  // A FIFO listed as a file, or a device name, opens as something else.
+  if (GetFileType(handle) != FILE_TYPE_DISK) return {nullptr, FileFault::other};
+  return {std::move(file), FileFault::none};
+}
+
+FileFault Win32FileSystem::createFile(ResolvedEntry& entry) {
+  if (entry.kind == EntryKind::noDirectory) return FileFault::pathNotFound;
+  if (entry.kind != EntryKind::missing) return FileFault::other;
+  const HANDLE handle =
+      CreateFileW(systemName(entry.systemPath).c_str(), GENERIC_WRITE, shareWithOthers, nullptr,
+                  CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  // An entry of that name that is there already (ERROR_FILE_EXISTS) is `other`.
+  if (handle == INVALID_HANDLE_VALUE) return lastFault();
+  CloseHandle(handle);
+  entry.kind = EntryKind::ordinaryFile;
+  return FileFault::none;
+}
+
+}  // namespace talliros
