@@ -1,6 +1,8 @@
-// The console control handler, called as the system calls it, from a
-// thread of its own; and the redirected standard streams, whose waits a
-// break must end.
+// The process services on Windows: the console control handler, called as
+// the system calls it, from a thread of its own; the standard streams, whose
+// waits a break must end; the exit status.
+
+#include "platform/win32_process.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -11,7 +13,6 @@
 
 #include "platform/process.h"
 #include "platform/win32_file_system.h"
-#include "platform/win32_process.h"
 #include "platform/win32_terminal.h"
 #include "support/win32_scratch_directory.h"
 
@@ -160,7 +161,38 @@ TEST_F(Win32BreakTest, ABreakEndsTheWaitForARedirectedByteAndLosesNone) {
   EXPECT_EQ(terminal.readInputByte().status, InputStatus::ended);
 }
 
-// Last in this file: a close leaves the console closing for the process's life.
+TEST(Win32Process, MissingStandardHandlesBecomeTheNullDevice) {
+  const HANDLE savedInput = GetStdHandle(STD_INPUT_HANDLE);
+  const HANDLE savedError = GetStdHandle(STD_ERROR_HANDLE);
+  SetStdHandle(STD_INPUT_HANDLE, nullptr);
+  SetStdHandle(STD_ERROR_HANDLE, INVALID_HANDLE_VALUE);
+  keepStandardStreamsOpen();
+  for (const DWORD stream : {STD_INPUT_HANDLE, STD_ERROR_HANDLE}) {
+    const HANDLE handle = GetStdHandle(stream);
+    EXPECT_NE(handle, nullptr);
+    EXPECT_NE(handle, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetFileType(handle), static_cast<DWORD>(FILE_TYPE_CHAR));
+    CloseHandle(handle);
+  }
+  SetStdHandle(STD_INPUT_HANDLE, savedInput);
+  SetStdHandle(STD_ERROR_HANDLE, savedError);
+}
+
+TEST(Win32Process, StandardOutputGetsTheBytesAsTheyAre) {
+  RedirectedStreams streams;
+  const std::string words("\r\nOut of memory\x82\n", 17);
+  writeStandardOutput(words);
+  EXPECT_EQ(streams.output(words.size()), words);
+}
+
+TEST(Win32Process, TheExitStatusIsTheProcesssExitCode) {
+  for (const int status : {0, 255}) {
+    EXPECT_EXIT(exitProcess(status), ::testing::ExitedWithCode(status), "");
+  }
+}
+
+// A close leaves the console closing for the rest of the process; nothing
+// that runs after it here reads keys.
 TEST_F(Win32BreakTest, AClosingConsoleIsHeldUntilTheFileIsClosedBetweenEntries) {
   fakes::Win32ScratchDirectory scratch;
   constexpr int entries = 8;
