@@ -166,8 +166,7 @@ Win32Terminal::Win32Terminal()
   } else {
     reader_ = std::make_shared<win32::InputReader>(input_);
   }
-  CONSOLE_SCREEN_BUFFER_INFO info{};
-  if (hasScreen() && GetConsoleScreenBufferInfo(screen_, &info)) attributes_ = info.wAttributes;
+  takeWindow();
 }
 
 Win32Terminal::~Win32Terminal() {
@@ -187,19 +186,22 @@ ScreenSize Win32Terminal::screenSize() const {
           info.srWindow.Bottom - info.srWindow.Top + 1};
 }
 
+void Win32Terminal::takeWindow() {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (!hasScreen() || !GetConsoleScreenBufferInfo(screen_, &info)) return;
+  windowLeft_ = info.srWindow.Left;
+  windowTop_ = info.srWindow.Top;
+  width_ = info.srWindow.Right - info.srWindow.Left + 1;
+  attributes_ = info.wAttributes;  // the colours the program leaves as they are
+}
+
 COORD Win32Terminal::cell(int row, int column) const {
   return {static_cast<SHORT>(windowLeft_ + column - 1), static_cast<SHORT>(windowTop_ + row - 1)};
 }
 
 void Win32Terminal::enterProgramMode(int windowBottom) {
   if (!hasScreen() || saved.active.load()) return;
-  CONSOLE_SCREEN_BUFFER_INFO info{};
-  if (GetConsoleScreenBufferInfo(screen_, &info)) {
-    windowLeft_ = info.srWindow.Left;
-    windowTop_ = info.srWindow.Top;
-    width_ = info.srWindow.Right - info.srWindow.Left + 1;
-    attributes_ = info.wAttributes;
-  }
+  takeWindow();
   windowBottom_ = std::max(1, windowBottom);
   saved.screen = screen_;
   saved.cursorSaved = GetConsoleCursorInfo(screen_, &saved.cursor) != 0;

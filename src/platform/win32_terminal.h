@@ -49,6 +49,8 @@ class Win32Terminal final : public Terminal {
   void pause(int milliseconds) override;
 
  private:
+  // The window where it stands now, and its colours; row 1 is its top row.
+  void takeWindow();
   COORD cell(int row, int column) const;
   void writeGlyphRun();
   void placeCursor();
@@ -61,8 +63,8 @@ class Win32Terminal final : public Terminal {
   bool ownsScreen_ = false;
   HANDLE keyboard_ = INVALID_HANDLE_VALUE;  // the console input, when it is standard input
 
-  // The window as it was when the program took the console: row 1 of the
-  // program is its top row.
+  // The window as it stood when the program took the console; the rows of
+  // the buffer above it (its history) are never touched.
   SHORT windowLeft_ = 0;
   SHORT windowTop_ = 0;
   int width_ = 80;
