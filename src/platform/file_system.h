@@ -5,11 +5,12 @@
 // the existence test, the open and the creation all work on that entry, so
 // the file that was tested is the file that is converted.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
+#include <vector>
 
 namespace talliros {
 
@@ -31,6 +32,22 @@ enum class FileFault {
 };
 
 enum class FileAccess { readWrite, writeOnly, readOnly };
+
+// A full path as the name rules build it from a typed name.
+struct FullPath {
+  // "C:\DATA\RADIO.B90": the drive, each directory after the separator typed
+  // before it, then the file-name part; at most 129 characters.
+  std::string text;
+  char drive = 'C';
+  // The directories from the drive's root on. The first
+  // `fromCurrentDirectory` of them are the drive's current directory's own,
+  // as the system gave them: used as they are, never split and never read as
+  // patterns. The others are as the copy rules made them (capitals, 8.3).
+  std::vector<std::string> directories;
+  std::size_t fromCurrentDirectory = 0;
+  // Empty when the name named a directory; may be a pattern.
+  std::string fileName;
+};
 
 // What a full path resolved to.
 enum class EntryKind {
@@ -91,17 +108,21 @@ class FileSystem {
   // keeps the default.
   virtual char currentDrive() { return 'C'; }
   virtual bool driveExists(char letter) = 0;
-  // The drive's current directory with "\" between components and no leading
-  // one ("" for the root); nothing when it cannot be had.
-  virtual std::optional<std::string> currentDirectory(char letter) = 0;
+  // The components of the drive's current directory, outermost first, each
+  // as the system gives it (none for the root); nothing when it cannot be
+  // had.
+  virtual std::optional<std::vector<std::string>> currentDirectory(char letter) = 0;
 
   // The one resolution of a full path. Each directory component resolves
   // among directories, the file name among ordinary files; of those, the one
   // whose real name equals the component byte for byte wins, otherwise the
   // first in byte order whose name matches it. The file name may be a
   // pattern (the existence test); a pattern in a directory matches nothing.
-  // Never fails: what cannot be found is missing or noDirectory.
-  virtual ResolvedEntry resolve(std::string_view fullPath) = 0;
+  // When no ordinary file serves the file name but another entry of that
+  // name is there, the entry is that one (directory or other); an empty
+  // file name resolves to the directory itself. Never fails: what cannot be
+  // found is missing or noDirectory.
+  virtual ResolvedEntry resolve(const FullPath& path) = 0;
 
   // Opens the resolved entry itself, never waiting; what is opened must be
   // an ordinary file, or the open is refused with `other`. A missing entry

@@ -1,6 +1,5 @@
 #include "platform/win32_file_system.h"
 
-#include <algorithm>
 #include <array>
 #include <memory>
 #include <utility>
@@ -49,47 +48,9 @@ constexpr DWORD notOrdinary = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_
 
 FileFault lastFault() { return faultFromWin32Error(GetLastError()); }
 
-bool isSeparator(char c) { return c == '\\' || c == '/'; }
-
 char driveLetter(char letter) {
   if (letter >= 'a' && letter <= 'z') return static_cast<char>(letter - 'a' + 'A');
   return letter >= 'A' && letter <= 'Z' ? letter : '\0';
-}
-
-struct SplitPath {
-  char drive = '\0';
-  std::vector<std::string_view> directories;
-  std::string_view fileName;
-};
-
-// "C:\DATA\RADIO.B90" into its drive, its directories and its file-name part.
-SplitPath splitFullPath(std::string_view fullPath) {
-  SplitPath split;
-  if (fullPath.size() < 2 || fullPath[1] != ':') return split;
-  split.drive = driveLetter(fullPath[0]);
-  std::string_view rest = fullPath.substr(2);
-  if (!rest.empty() && isSeparator(rest.front())) rest.remove_prefix(1);
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < rest.size(); ++i) {
-    if (isSeparator(rest[i])) {
-      split.directories.push_back(rest.substr(start, i - start));
-      start = i + 1;
-    }
-  }
-  split.fileName = rest.substr(start);
-  return split;
-}
-
-std::vector<std::string_view> splitDirectory(std::string_view directory) {
-  std::vector<std::string_view> components;
-  std::size_t start = 0;
-  while (start < directory.size()) {
-    std::size_t end = directory.find('\\', start);
-    if (end == std::string_view::npos) end = directory.size();
-    components.push_back(directory.substr(start, end - start));
-    start = end + 1;
-  }
-  return components;
 }
 
 std::string joinPath(const std::string& directory, std::string_view name) {
@@ -99,13 +60,24 @@ std::string joinPath(const std::string& directory, std::string_view name) {
   return path;
 }
 
+EntryKind kindOf(DWORD attributes) {
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return EntryKind::directory;
+  return (attributes & notOrdinary) == 0 ? EntryKind::ordinaryFile : EntryKind::other;
+}
+
+bool isDirectoryPath(const std::string& path) {
+  const DWORD attributes = GetFileAttributesW(systemName(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
 struct DirectoryEntry {
   std::string dosName;
-  DWORD attributes;
+  EntryKind kind;
 };
 
 // The entries of a directory that a DOS name reaches; none when it cannot
-// be listed.
+// be listed. The listing is the system's whole one ("*"): its own wildcard
+// matching, which also takes long names, never chooses.
 std::vector<DirectoryEntry> listDirectory(const std::string& directory) {
   std::vector<DirectoryEntry> entries;
   WIN32_FIND_DATAW found{};
@@ -115,61 +87,32 @@ std::vector<DirectoryEntry> listDirectory(const std::string& directory) {
     const std::wstring_view name = found.cFileName;
     if (name == L"." || name == L"..") continue;
     if (auto reached = dosName(name, found.cAlternateFileName)) {
-      entries.push_back({std::move(*reached), found.dwFileAttributes});
+      entries.push_back({std::move(*reached), kindOf(found.dwFileAttributes)});
     }
   } while (FindNextFileW(search, &found));
   FindClose(search);
   return entries;
 }
 
-template <typename Serves>
-std::optional<std::string> chooseAmong(const std::vector<DirectoryEntry>& entries,
-                                       std::string_view component, Serves serves) {
-  std::vector<std::string> names;
+// The entry a component stands for, among those of the kind wanted: the
+// exact DOS name, else the first in byte order. With `orElseAny`, when none
+// of that kind is there, the entry of another kind that it stands for.
+std::optional<DirectoryEntry> findEntry(const std::string& directory, std::string_view component,
+                                        EntryKind wanted, bool orElseAny) {
+  const std::vector<DirectoryEntry> entries = listDirectory(directory);
+  std::vector<std::string> serving;
+  std::vector<std::string> others;
   for (const DirectoryEntry& entry : entries) {
-    if (serves(entry.attributes)) names.push_back(entry.dosName);
+    if (!standsFor(component, entry.dosName)) continue;
+    (entry.kind == wanted ? serving : others).push_back(entry.dosName);
   }
-  return chooseEntry(component, names);
-}
-
-bool isDirectory(DWORD attributes) { return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0; }
-bool isOrdinaryFile(DWORD attributes) { return (attributes & notOrdinary) == 0; }
-
-// The first ordinary file, in byte order of the DOS names, that the pattern matches.
-std::optional<std::string> firstMatch(const std::vector<DirectoryEntry>& entries,
-                                      std::string_view pattern) {
-  std::optional<std::string> first;
+  auto chosen = chooseEntry(component, serving);
+  if (!chosen && orElseAny) chosen = chooseEntry(component, others);
+  if (!chosen) return std::nullopt;
   for (const DirectoryEntry& entry : entries) {
-    if (!isOrdinaryFile(entry.attributes)) continue;
-    if (!matchesShortPattern(pattern, raiseToCapitals(entry.dosName))) continue;
-    if (!first || entry.dosName < *first) first = entry.dosName;
+    if (entry.dosName == *chosen) return entry;
   }
-  return first;
-}
-
-// The real directory that the directory components lead to. Those that the
-// drive's current directory gave are its real names and are taken as they
-// are; the others are looked up by DOS name.
-std::optional<std::string> resolveDirectories(char drive,
-                                              const std::vector<std::string_view>& components,
-                                              const std::optional<std::string>& current) {
-  std::string real = {drive, ':', '\\'};
-  std::size_t next = 0;
-  if (current) {
-    for (std::string_view given : splitDirectory(*current)) {
-      if (next == components.size() || components[next] != given) break;
-      real = joinPath(real, given);
-      ++next;
-    }
-  }
-  for (; next < components.size(); ++next) {
-    const std::string_view component = components[next];
-    if (component.empty() || isPattern(component)) return std::nullopt;
-    const auto name = chooseAmong(listDirectory(real), component, isDirectory);
-    if (!name) return std::nullopt;
-    real = joinPath(real, *name);
-  }
-  return real;
+  return std::nullopt;
 }
 
 // Reading only is what a read-only volume grants: a write refused there is
@@ -292,7 +235,7 @@ bool Win32FileSystem::driveExists(char letter) {
   return GetDiskFreeSpaceExW(root.c_str(), &available, &total, &free) != 0;
 }
 
-std::optional<std::string> Win32FileSystem::currentDirectory(char letter) {
+std::optional<std::vector<std::string>> Win32FileSystem::currentDirectory(char letter) {
   const char drive = driveLetter(letter);
   if (drive == '\0') return std::nullopt;
   const std::wstring driveOnly = {static_cast<wchar_t>(drive), L':'};
@@ -311,24 +254,46 @@ std::optional<std::string> Win32FileSystem::currentDirectory(char letter) {
   if (full.size() < 3 || (full[0] & ~0x20) != drive || full[1] != L':' || full[2] != L'\\') {
     return std::nullopt;
   }
-  std::wstring_view directory = std::wstring_view(full).substr(3);
-  while (!directory.empty() && directory.back() == L'\\') directory.remove_suffix(1);
-  return programName(directory);
+  std::vector<std::string> components;
+  std::size_t start = 3;
+  while (start < full.size()) {
+    std::size_t end = full.find(L'\\', start);
+    if (end == std::wstring::npos) end = full.size();
+    if (end > start) {
+      // A name the code page cannot hold cannot be handed on.
+      auto component = programName(std::wstring_view(full).substr(start, end - start));
+      if (!component) return std::nullopt;
+      components.push_back(std::move(*component));
+    }
+    start = end + 1;
+  }
+  return components;
 }
 
-ResolvedEntry Win32FileSystem::resolve(std::string_view fullPath) {
-  const SplitPath split = splitFullPath(fullPath);
-  if (split.drive == '\0') return {EntryKind::noDirectory, {}};
-  const auto directory =
-      resolveDirectories(split.drive, split.directories, currentDirectory(split.drive));
-  if (!directory) return {EntryKind::noDirectory, {}};
-  if (split.fileName.empty()) return {EntryKind::directory, *directory};
-  const std::vector<DirectoryEntry> entries = listDirectory(*directory);
-  const auto name = isPattern(split.fileName)
-                        ? firstMatch(entries, split.fileName)
-                        : chooseAmong(entries, split.fileName, isOrdinaryFile);
-  if (!name) return {EntryKind::missing, joinPath(*directory, split.fileName)};
-  return {EntryKind::ordinaryFile, joinPath(*directory, *name)};
+ResolvedEntry Win32FileSystem::resolve(const FullPath& path) {
+  const char drive = driveLetter(path.drive);
+  if (drive == '\0') return {EntryKind::noDirectory, {}};
+  std::string real = {drive, ':', '\\'};
+  for (std::size_t i = 0; i < path.directories.size(); ++i) {
+    const std::string& component = path.directories[i];
+    if (i < path.fromCurrentDirectory) {
+      // The current directory's own names, as the system gave them.
+      real = joinPath(real, component);
+      if (i + 1 == path.fromCurrentDirectory && !isDirectoryPath(real)) {
+        return {EntryKind::noDirectory, {}};
+      }
+      continue;
+    }
+    if (component.empty() || isPattern(component)) return {EntryKind::noDirectory, {}};
+    const auto found = findEntry(real, component, EntryKind::directory, false);
+    if (!found) return {EntryKind::noDirectory, {}};
+    real = joinPath(real, found->dosName);
+  }
+  if (path.fileName.empty()) return {EntryKind::directory, real};
+  const auto found = findEntry(real, path.fileName, EntryKind::ordinaryFile, true);
+  // A missing file would be created under the name the rules made.
+  if (!found) return {EntryKind::missing, joinPath(real, path.fileName)};
+  return {found->kind, joinPath(real, found->dosName)};
 }
 
 OpenResult Win32FileSystem::openFile(const ResolvedEntry& entry, FileAccess access) {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/file_system.h"
 
@@ -18,8 +19,8 @@ class Win32FileSystem final : public FileSystem {
  public:
   char currentDrive() override;
   bool driveExists(char letter) override;
-  std::optional<std::string> currentDirectory(char letter) override;
-  ResolvedEntry resolve(std::string_view fullPath) override;
+  std::optional<std::vector<std::string>> currentDirectory(char letter) override;
+  ResolvedEntry resolve(const FullPath& path) override;
   OpenResult openFile(const ResolvedEntry& entry, FileAccess access) override;
   FileFault createFile(ResolvedEntry& entry) override;
 };

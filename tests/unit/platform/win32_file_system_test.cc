@@ -1,7 +1,8 @@
 // The disk model on a real Windows disk, in a scratch directory: the
-// system's drives, lookup by DOS name, the marks that keep an entry from
-// being an ordinary file, the read-only attribute, other programs' sharing,
-// and how the system's error codes become the program's faults.
+// file system contract, and what is Windows' own: the system's drives,
+// short names, the system attribute and device names, the program's own
+// patterns, code page 437 names, other programs' sharing, and how the
+// system's error codes become the program's faults.
 
 #include "platform/win32_file_system.h"
 
@@ -10,22 +11,38 @@
 #include <string>
 #include <vector>
 
-#include "support/win32_scratch_directory.h"
+#include "support/win32_fixture.h"
 #include "termination/disk_failure.h"
 #include "termination/run_time_error.h"
 
 namespace talliros {
 namespace {
 
+using fakes::FileSystemContract;
+using fakes::FixtureMaker;
+
+INSTANTIATE_TEST_SUITE_P(Win32, FileSystemContract,
+                         ::testing::Values(FixtureMaker{"Win32", fakes::makeWin32Fixture}),
+                         fakes::fixtureName);
+
 class Win32FileSystemTest : public ::testing::Test {
  protected:
-  // The full path of a name in the current directory, the way the name
-  // rules write it: the drive, its current directory, then the name.
-  std::string fullPath(const std::string& name) {
-    const char drive = disk.currentDrive();
-    const std::string directory = disk.currentDirectory(drive).value_or("?");
-    return std::string{drive, ':', '\\'} + directory + (directory.empty() ? "" : "\\") + name;
+  // The full path of a name in the current directory as the name rules hold
+  // it: the drive, its current directory's names, then the typed components.
+  FullPath pathOf(const std::string& typed) {
+    wchar_t current[MAX_PATH + 1] = {};
+    GetCurrentDirectoryW(MAX_PATH + 1, current);
+    FullPath path = fakes::fullPathOfDirectory(current);
+    path.text += typed;
+    std::size_t start = 0;
+    for (std::size_t end; (end = typed.find('\\', start)) != std::string::npos; start = end + 1) {
+      path.directories.push_back(typed.substr(start, end - start));
+    }
+    path.fileName = typed.substr(start);
+    return path;
   }
+
+  ResolvedEntry resolve(const std::string& typed) { return disk.resolve(pathOf(typed)); }
 
   std::string readAll(OpenFile& file) {
     std::string bytes;
@@ -38,11 +55,11 @@ class Win32FileSystemTest : public ::testing::Test {
   }
 
   // What the entry that the name resolves to holds, read through the seam.
-  std::string contentsOf(const std::string& name) {
-    const ResolvedEntry entry = disk.resolve(fullPath(name));
-    OpenResult opened = disk.openFile(entry, FileAccess::readOnly);
-    if (opened.fault != FileFault::none)
-      return "<" + std::to_string(static_cast<int>(opened.fault)) + ">";
+  std::string contentsOf(const std::string& typed) {
+    OpenResult opened = disk.openFile(resolve(typed), FileAccess::readOnly);
+    if (opened.fault != FileFault::none) {
+      return "<fault " + std::to_string(static_cast<int>(opened.fault)) + ">";
+    }
     return readAll(*opened.file);
   }
 
@@ -67,7 +84,7 @@ TEST_F(Win32FileSystemTest, DrivesAndTheirCurrentDirectoriesAreTheSystems) {
   EXPECT_EQ(drive, static_cast<char>(current[0] & ~0x20));
   EXPECT_TRUE(disk.driveExists(drive));
   EXPECT_TRUE(disk.driveExists(static_cast<char>(drive | 0x20)));
-  EXPECT_EQ(disk.currentDirectory(drive), programName(std::wstring(current).substr(3)));
+  EXPECT_EQ(disk.currentDirectory(drive), fakes::fullPathOfDirectory(current).directories);
 
   const DWORD drives = GetLogicalDrives();
   char missing = '\0';
@@ -86,34 +103,14 @@ TEST_F(Win32FileSystemTest, DrivesAndTheirCurrentDirectoriesAreTheSystems) {
     const std::wstring variable = {L'=', static_cast<wchar_t>(other), L':'};
     const std::wstring root = {static_cast<wchar_t>(other), L':', L'\\'};
     SetEnvironmentVariableW(variable.c_str(), (root + L"windows").c_str());
-    EXPECT_EQ(disk.currentDirectory(other), "windows");
+    EXPECT_EQ(disk.currentDirectory(other), std::vector<std::string>{"windows"});
     SetEnvironmentVariableW(variable.c_str(), nullptr);
-    EXPECT_EQ(disk.currentDirectory(other), "");
+    EXPECT_EQ(disk.currentDirectory(other), std::vector<std::string>{});
   }
 
   const std::wstring root = {current[0], L':', L'\\'};
   SetCurrentDirectoryW(root.c_str());
-  EXPECT_EQ(disk.currentDirectory(drive), "");
-}
-
-TEST_F(Win32FileSystemTest, ComponentsAreFoundByTheirDosNamesWhateverTheirCase) {
-  scratch.makeDirectory(L"SubDir");
-  scratch.write(L"SubDir\\radio.b90", "abc");
-
-  for (const char* name : {"SUBDIR\\RADIO.B90", "SUBDIR/RADIO.B90"}) {
-    const ResolvedEntry entry = disk.resolve(fullPath(name));
-    EXPECT_EQ(entry.kind, EntryKind::ordinaryFile) << name;
-  }
-  EXPECT_EQ(contentsOf("SUBDIR\\RADIO.B90"), "abc");
-  EXPECT_EQ(tail(disk.resolve(fullPath("SUBDIR\\RADIO.B90")).systemPath), "radio.b90");
-
-  const ResolvedEntry missing = disk.resolve(fullPath("SUBDIR\\OTHER.B90"));
-  EXPECT_EQ(missing.kind, EntryKind::missing);
-  EXPECT_EQ(tail(missing.systemPath), "OTHER.B90");
-  EXPECT_EQ(disk.resolve(fullPath("NODIR\\RADIO.B90")).kind, EntryKind::noDirectory);
-  EXPECT_EQ(disk.resolve(fullPath("SUB*\\RADIO.B90")).kind, EntryKind::noDirectory);
-  EXPECT_EQ(disk.resolve(fullPath("RADIO.B90\\X")).kind, EntryKind::noDirectory);
-  EXPECT_EQ(disk.resolve(fullPath("SUBDIR\\")).kind, EntryKind::directory);
+  EXPECT_EQ(disk.currentDirectory(drive), std::vector<std::string>{});
 }
 
 TEST_F(Win32FileSystemTest, ALongNameIsReachedByItsShortNameAlone) {
@@ -127,36 +124,38 @@ TEST_F(Win32FileSystemTest, ALongNameIsReachedByItsShortNameAlone) {
   EXPECT_EQ(contentsOf(shortFile), "long");
   EXPECT_EQ(contentsOf(shortDirectory + "\\X.B90"), "inside");
   // The system would take the long name too; the disk model does not.
-  EXPECT_EQ(disk.resolve(fullPath("RADIO DATA FILE.B90")).kind, EntryKind::missing);
-  EXPECT_EQ(disk.resolve(fullPath("LONG DIRECTORY\\X.B90")).kind, EntryKind::noDirectory);
-  EXPECT_EQ(disk.resolve(fullPath("RADIO DA.B90")).kind, EntryKind::missing);
-}
-
-TEST_F(Win32FileSystemTest, ComponentsOfTheCurrentDirectoryAreTakenAsTheyAre) {
-  scratch.makeDirectory(L"Long Directory Name");
-  scratch.write(L"Long Directory Name\\radio.b90", "here");
-  SetCurrentDirectoryW(scratch.pathOf(L"Long Directory Name").c_str());
-  EXPECT_EQ(tail(fullPath("")), "");
-  EXPECT_NE(fullPath("RADIO.B90").find("\\Long Directory Name\\RADIO.B90"), std::string::npos);
-  EXPECT_EQ(contentsOf("RADIO.B90"), "here");
+  EXPECT_EQ(resolve("RADIO DATA FILE.B90").kind, EntryKind::missing);
+  EXPECT_EQ(resolve("LONG DIRECTORY\\X.B90").kind, EntryKind::noDirectory);
+  EXPECT_EQ(resolve("RADIO DA.B90").kind, EntryKind::missing);
 }
 
 TEST_F(Win32FileSystemTest, HiddenSystemDirectoriesAndDevicesAreNeverOrdinaryFiles) {
   scratch.write(L"HIDDEN.B90", "h", FILE_ATTRIBUTE_HIDDEN);
   scratch.write(L"SYSTEM.B90", "s", FILE_ATTRIBUTE_SYSTEM);
   scratch.makeDirectory(L"DIR.B90");
-  for (const char* name : {"HIDDEN.B90", "SYSTEM.B90", "DIR.B90", "*.B90"}) {
-    EXPECT_EQ(disk.resolve(fullPath(name)).kind, EntryKind::missing) << name;
+  const struct {
+    const char* typed;
+    EntryKind kind;
+  } rows[] = {
+      {"HIDDEN.B90", EntryKind::other},
+      {"SYSTEM.B90", EntryKind::other},
+      {"DIR.B90", EntryKind::directory},
+      {"*.B90", EntryKind::directory},  // the first in byte order of the names it matches
+  };
+  for (const auto& row : rows) {
+    const ResolvedEntry entry = resolve(row.typed);
+    EXPECT_EQ(entry.kind, row.kind) << row.typed;
+    EXPECT_EQ(disk.openFile(entry, FileAccess::readOnly).fault, FileFault::other) << row.typed;
   }
   scratch.write(L"PLAIN.B90", "p");
-  const ResolvedEntry found = disk.resolve(fullPath("*.B90"));
+  const ResolvedEntry found = resolve("*.B90");
   EXPECT_EQ(found.kind, EntryKind::ordinaryFile);
   EXPECT_EQ(tail(found.systemPath), "PLAIN.B90");
 
   // A device name is in no listing; whatever its creation gives, it never
   // opens as a file.
   for (const char* name : {"NUL", "AUX"}) {
-    ResolvedEntry device = disk.resolve(fullPath(name));
+    ResolvedEntry device = resolve(name);
     EXPECT_EQ(device.kind, EntryKind::missing) << name;
     const FileFault created = disk.createFile(device);
     if (created == FileFault::none) {
@@ -171,79 +170,27 @@ TEST_F(Win32FileSystemTest, PatternsFollowTheProgramsRulesNotTheSystems) {
   scratch.write(L"WITH.EXT", "1");
   // The system's "*" matches every name; the short-name pattern only names
   // without an extension.
-  EXPECT_EQ(disk.resolve(fullPath("*")).kind, EntryKind::missing);
+  EXPECT_EQ(resolve("*").kind, EntryKind::missing);
   scratch.write(L"noext", "2");
-  const ResolvedEntry found = disk.resolve(fullPath("*"));
+  const ResolvedEntry found = resolve("*");
   EXPECT_EQ(found.kind, EntryKind::ordinaryFile);
   EXPECT_EQ(tail(found.systemPath), "noext");
-  EXPECT_EQ(tail(disk.resolve(fullPath("W?TH.E*")).systemPath), "WITH.EXT");
+  EXPECT_EQ(tail(resolve("W?TH.E*").systemPath), "WITH.EXT");
 }
 
 TEST_F(Win32FileSystemTest, NamesCrossToTheDiskThroughCodePage437) {
   scratch.write(L"r\u00e9.b90", "accent");
   EXPECT_EQ(contentsOf("R\x82.B90"), "accent");
-  EXPECT_EQ(tail(disk.resolve(fullPath("R\x82.B90")).systemPath), "r\x82.b90");
+  EXPECT_EQ(tail(resolve("R\x82.B90").systemPath), "r\x82.b90");
 
-  ResolvedEntry created = disk.resolve(fullPath("N\x82W.B90"));
+  ResolvedEntry created = resolve("N\x82W.B90");
   ASSERT_EQ(disk.createFile(created), FileFault::none);
   EXPECT_NE(GetFileAttributesW(scratch.pathOf(L"N\u00c9W.B90").c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
-TEST_F(Win32FileSystemTest, ReadsWritesAndCreatesOneByteAtATime) {
-  scratch.write(L"DATA.BIN", "abc");
-  const ResolvedEntry entry = disk.resolve(fullPath("DATA.BIN"));
-  OpenResult opened = disk.openFile(entry, FileAccess::readWrite);
-  ASSERT_EQ(opened.fault, FileFault::none);
-  EXPECT_EQ(readAll(*opened.file), "abc");
-  EXPECT_EQ(opened.file->seekTo(5), FileFault::none);
-  EXPECT_EQ(opened.file->writeByte('z').count, 1);
-  EXPECT_EQ(opened.file->close(), FileFault::none);
-  EXPECT_EQ(opened.file->close(), FileFault::none);
-  EXPECT_EQ(scratch.read(L"DATA.BIN"), std::string("abc\0\0z", 6));
-
-  ResolvedEntry fresh = disk.resolve(fullPath("NEW.B90"));
-  ASSERT_EQ(fresh.kind, EntryKind::missing);
-  EXPECT_EQ(disk.openFile(fresh, FileAccess::readWrite).fault, FileFault::notFound);
-  ResolvedEntry stale = fresh;
-  ASSERT_EQ(disk.createFile(fresh), FileFault::none);
-  EXPECT_EQ(fresh.kind, EntryKind::ordinaryFile);
-  EXPECT_EQ(scratch.read(L"NEW.B90"), "");
-  OpenResult created = disk.openFile(fresh, FileAccess::readWrite);
-  ASSERT_EQ(created.fault, FileFault::none);
-  EXPECT_EQ(created.file->readByte().count, 0);
-  // An entry that is there already is never taken by a creation.
-  EXPECT_EQ(disk.createFile(stale), FileFault::other);
-  EXPECT_EQ(disk.createFile(fresh), FileFault::other);
-
-  ResolvedEntry nowhere = disk.resolve(fullPath("NODIR\\NEW.B90"));
-  EXPECT_EQ(disk.openFile(nowhere, FileAccess::readOnly).fault, FileFault::pathNotFound);
-  EXPECT_EQ(disk.createFile(nowhere), FileFault::pathNotFound);
-  scratch.makeDirectory(L"SUB");
-  ResolvedEntry directory = disk.resolve(fullPath("SUB\\"));
-  EXPECT_EQ(disk.openFile(directory, FileAccess::readOnly).fault, FileFault::other);
-  EXPECT_EQ(disk.createFile(directory), FileFault::other);
-}
-
-TEST_F(Win32FileSystemTest, TheReadOnlyAttributeGrantsReadingOnly) {
-  scratch.write(L"LOCKED.B90", "xy", FILE_ATTRIBUTE_READONLY);
-  const ResolvedEntry entry = disk.resolve(fullPath("LOCKED.B90"));
-  ASSERT_EQ(entry.kind, EntryKind::ordinaryFile);
-  EXPECT_EQ(disk.openFile(entry, FileAccess::readWrite).fault, FileFault::accessDenied);
-  EXPECT_EQ(disk.openFile(entry, FileAccess::writeOnly).fault, FileFault::accessDenied);
-  OpenResult opened = disk.openFile(entry, FileAccess::readOnly);
-  ASSERT_EQ(opened.fault, FileFault::none);
-  EXPECT_EQ(opened.file->readByte().value, 'x');
-  const WriteResult written = opened.file->writeByte('!');
-  EXPECT_EQ(written.count, 0);
-  EXPECT_EQ(written.fault, FileFault::accessDenied);  // "Path/File access error"
-  EXPECT_EQ(diskFailureError(written.fault, DiskRequest::writing), std::nullopt);
-  opened.file.reset();
-  EXPECT_EQ(scratch.read(L"LOCKED.B90"), "xy");
-}
-
 TEST_F(Win32FileSystemTest, AFileHeldWithoutSharingIsAnotherProgramsSharingMode) {
   scratch.write(L"HELD.B90", "kept");
-  const ResolvedEntry entry = disk.resolve(fullPath("HELD.B90"));
+  const ResolvedEntry entry = resolve("HELD.B90");
   const HANDLE held = CreateFileW(scratch.pathOf(L"HELD.B90").c_str(), GENERIC_READ, 0, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);

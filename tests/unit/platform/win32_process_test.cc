@@ -14,7 +14,7 @@
 #include "platform/process.h"
 #include "platform/win32_file_system.h"
 #include "platform/win32_terminal.h"
-#include "support/win32_scratch_directory.h"
+#include "support/win32_fixture.h"
 
 namespace talliros {
 namespace {
@@ -198,9 +198,10 @@ TEST_F(Win32BreakTest, AClosingConsoleIsHeldUntilTheFileIsClosedBetweenEntries) 
   constexpr int entries = 8;
   scratch.write(L"RADIO.B90", std::string(2 * entries, '\0'));
   Win32FileSystem disk;
-  wchar_t directory[MAX_PATH + 1] = {};
-  GetFullPathNameW(L"RADIO.B90", MAX_PATH + 1, directory, nullptr);
-  const ResolvedEntry entry = disk.resolve(programName(directory).value());
+  FullPath path = fakes::fullPathOfDirectory(scratch.path());
+  path.text += "RADIO.B90";
+  path.fileName = "RADIO.B90";
+  const ResolvedEntry entry = disk.resolve(path);
   OpenResult opened = disk.openFile(entry, FileAccess::readWrite);
   ASSERT_EQ(opened.fault, FileFault::none);
 
