@@ -96,28 +96,28 @@ void writeAll(HANDLE handle, std::string_view bytes) {
   }
 }
 
-// One byte of the stream; false at its end or when it fails. A pipe may
-// deliver nothing when its writer wrote nothing: that is not its end.
+// One byte of the stream; false at its end or when it fails. A read that
+// delivers nothing is the end: a file's, and a pipe's under Wine, whose
+// writer has gone (Windows itself says ERROR_BROKEN_PIPE).
 bool readOneByte(HANDLE input, unsigned char& byte) {
-  for (;;) {
-    DWORD got = 0;
-    if (!ReadFile(input, &byte, 1, &got, nullptr)) return false;
-    if (got == 1) return true;
-    if (GetFileType(input) != FILE_TYPE_PIPE) return false;
-  }
+  DWORD got = 0;
+  return ReadFile(input, &byte, 1, &got, nullptr) && got == 1;
 }
 
 DWORD WINAPI readInputBytes(void* parameter) {
   const std::unique_ptr<std::shared_ptr<win32::InputReader>> owner(
       static_cast<std::shared_ptr<win32::InputReader>*>(parameter));
   win32::InputReader& reader = **owner;
+  // After the end of the stream nothing more is asked for, and the thread
+  // waits until it is let go or the process ends. It never ends on its own
+  // while the program may be ending: under Wine a thread's own end at the
+  // moment of the process's can kill the process instead of letting it exit
+  // with its status.
   for (;;) {
     WaitForSingleObject(reader.requested, INFINITE);
     if (reader.stopping.load()) return 0;
     reader.gotByte = readOneByte(reader.input, reader.byte);
-    const bool ended = !reader.gotByte;
     SetEvent(reader.delivered);
-    if (ended) return 0;
   }
 }
 
