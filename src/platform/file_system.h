@@ -104,9 +104,8 @@ class FileSystem {
 
   // Drive questions for the name rules.
   // The drive of the process's current directory, a letter A to Z; any
-  // other byte when that directory lies on no drive. A system of one drive
-  // keeps the default.
-  virtual char currentDrive() { return 'C'; }
+  // other byte when that directory lies on no drive.
+  virtual char currentDrive() = 0;
   virtual bool driveExists(char letter) = 0;
   // The components of the drive's current directory, outermost first, each
   // as the system gives it (none for the root); nothing when it cannot be
