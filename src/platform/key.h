@@ -1,6 +1,8 @@
 #pragma once
 // The keys the line editor knows, as every system's keyboard delivers them.
 
+#include <optional>
+
 namespace talliros {
 
 enum class KeyCode {
@@ -27,5 +29,10 @@ struct Key {
   KeyCode code;
   unsigned char byte = 0;  // for character: the byte of the PC code page
 };
+
+// The bytes that are keys of their own, from a keyboard or a redirected
+// input alike: 3 Ctrl+C, 8 and 127 Backspace, 9 Tab, 10 nothing (Enter sends
+// 13), 13 Enter, 27 Esc. Nothing for every other byte.
+std::optional<Key> namedByteKey(unsigned char byte);
 
 }  // namespace talliros

@@ -7,21 +7,6 @@ namespace {
 
 constexpr unsigned char escapeByte = 27;
 
-// The bytes that are keys of their own. Byte 10 is Ctrl+J under the
-// program's modes, where Enter sends 13.
-std::optional<Key> namedByteKey(unsigned char byte) {
-  switch (byte) {
-    case 3: return Key{KeyCode::breakKey};
-    case 8:
-    case 127: return Key{KeyCode::backspace};
-    case 9: return Key{KeyCode::tab};
-    case 10: return Key{KeyCode::nothing};
-    case 13: return Key{KeyCode::enter};
-    case 27: return Key{KeyCode::escape};
-    default: return std::nullopt;
-  }
-}
-
 bool isControlByte(unsigned char byte) { return byte < 32; }
 
 struct CsiParameters {

@@ -53,16 +53,7 @@ bool isModifierOnly(std::uint16_t virtualKey) {
 // A control character typed with Ctrl is the key its byte stands for, as
 // the same byte from a terminal is; the others have no function.
 Key controlCharacterKey(char16_t character) {
-  switch (character) {
-    case 3: return {KeyCode::breakKey};
-    case 8:
-    case 127: return {KeyCode::backspace};
-    case 9: return {KeyCode::tab};
-    case 10: return {KeyCode::nothing};
-    case 13: return {KeyCode::enter};
-    case 27: return {KeyCode::escape};
-    default: return {KeyCode::noFunction};
-  }
+  return namedByteKey(static_cast<unsigned char>(character)).value_or(Key{KeyCode::noFunction});
 }
 
 }  // namespace

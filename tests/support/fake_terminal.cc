@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "console/key_decoder.h"
 #include "termination/ending.h"
 
 namespace talliros {
@@ -15,19 +16,9 @@ void writeToStderr(std::string_view bytes) {
   std::fflush(stderr);
 }
 
-// What a byte is when it is typed on a keyboard.
-Key keyboardKey(unsigned char byte) {
-  switch (byte) {
-    case 3: return {KeyCode::breakKey};
-    case 8:
-    case 127: return {KeyCode::backspace};
-    case 9: return {KeyCode::tab};
-    case 10: return {KeyCode::nothing};
-    case 13: return {KeyCode::enter};
-    case 27: return {KeyCode::escape};
-    default: return {KeyCode::character, byte};
-  }
-}
+// What a byte is when it is typed on a keyboard: what it is in a
+// redirected input too.
+Key keyboardKey(unsigned char byte) { return keyForRedirectedByte(byte); }
 
 }  // namespace
 
