@@ -1,0 +1,291 @@
+"""Helpers for the end-to-end tests of the Windows program (talliros.exe)
+under Wine, beside the Linux suite's harness, whose texts, model layouts and
+channel rule they share.
+
+The program: $TALLIROS_EXE (by default build-windows/talliros.exe). The
+second program that holds files and sets attributes: $TALLIROS_FILE_HELPER
+(by default next to this folder in build-windows). Wine comes from PATH and
+runs in the caller's WINEPREFIX; without one, a private prefix is made for
+this process (wineboot -i, a few seconds) and removed at its end. Every Wine
+start runs with LANG=C.UTF-8 (the console shows "?" for the glyphs under
+other locales) and WINEDEBUG=-all, and one Windows process is kept alive
+for the whole run so that the wineserver stays warm: a cold start costs half
+a second, the wineserver lingering after the last program some more.
+
+Two ways to run the program, as for Linux: through pipes (no terminal at
+all: Wine gives the program no console, so both streams are redirected) and
+in a private tmux server, where Wine's console is the pane.
+"""
+
+import atexit
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
+
+import harness as h  # noqa: E402  (the Linux suite's harness, shared)
+
+
+def _built(variable, *default):
+    path = os.environ.get(variable) or os.path.join(HERE, "..", "..", "build-windows", *default)
+    return os.path.realpath(path)
+
+
+EXE = _built("TALLIROS_EXE", "talliros.exe")
+HELPER = _built("TALLIROS_FILE_HELPER", "tests", "e2e_windows", "file_helper.exe")
+TIMEOUT_SECONDS = 20.0  # a Wine start can take a while on a busy machine
+
+# Home and End as Wine's console decodes them: tmux's own ESC [ 1 ~ and
+# ESC [ 4 ~ reach the program as records of no known key.
+WINE_KEYS = {"<Home>": "\x1b[H", "<End>": "\x1b[F"}
+
+
+# ---------------------------------------------------------------------------
+# Wine: the prefix, the environment of every start, the warm wineserver.
+
+
+class _Wine:
+    def __init__(self):
+        self.wine = shutil.which("wine")
+        if self.wine is None:
+            raise unittest.SkipTest("wine is not installed")
+        self.prefix = os.environ.get("WINEPREFIX")
+        self.private = not self.prefix
+        if self.private:
+            self.prefix = tempfile.mkdtemp(prefix="talliros-wineprefix-")
+        self.env = {
+            "PATH": os.path.dirname(self.wine) + ":/usr/bin:/bin",
+            "WINEPREFIX": self.prefix,
+            "WINEDEBUG": "-all",
+            "LANG": "C.UTF-8",
+        }
+        atexit.register(self.close)
+        if self.private:
+            subprocess.run([self.wine, "wineboot", "-i"], env=self.env, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL, timeout=120, check=True)
+        # The keeper: a command interpreter reading its standard input, a
+        # client that keeps the wineserver running until it ends.
+        self.keeper = subprocess.Popen([self.wine, "cmd.exe"], stdin=subprocess.PIPE,
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                       env=self.env, start_new_session=True)
+        drive_z = os.path.join(self.prefix, "dosdevices", "z:")
+        if os.path.realpath(drive_z) != "/":
+            raise AssertionError("drive Z: of %s is not the root directory" % self.prefix)
+
+    def close(self):
+        self.keeper.stdin.close()  # the command interpreter ends at the end of its input
+        try:
+            self.keeper.wait(TIMEOUT_SECONDS)
+        except subprocess.TimeoutExpired:
+            self.keeper.kill()
+            self.keeper.wait()
+        if self.private:
+            # The wineserver ends a few seconds after its last client and
+            # writes the registry: only then may the prefix go.
+            subprocess.run(["wineserver", "-w"], env=self.env, timeout=120)
+            shutil.rmtree(self.prefix, ignore_errors=True)
+
+    def drives(self):
+        """The drive letters that the prefix defines, in capitals."""
+        folder = os.path.join(self.prefix, "dosdevices")
+        return {name[0].upper() for name in os.listdir(folder)
+                if len(name) == 2 and name[1] == ":"}
+
+
+_wine = None
+
+
+def wine():
+    global _wine
+    if _wine is None:
+        _wine = _Wine()
+    return _wine
+
+
+def windows_path(path):
+    """The name of a Unix path on drive Z:, Wine's view of the root."""
+    return "Z:" + os.path.realpath(path).replace("/", "\\")
+
+
+def quote(word):
+    return "'" + word.replace("'", "'\\''") + "'"
+
+
+# ---------------------------------------------------------------------------
+# Runs through pipes.
+
+
+def run_redirected(stdin, cwd, command=None, timeout=TIMEOUT_SECONDS):
+    """Runs the program (or a command line for cmd.exe, which then starts
+    it) with no terminal at all; returns the finished process, stdout as
+    bytes."""
+    args = [wine().wine, EXE] if command is None else [wine().wine, "cmd.exe", "/c", command]
+    return subprocess.run(args, input=stdin, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                          cwd=cwd, env=wine().env, start_new_session=True, timeout=timeout)
+
+
+def helper(*args, cwd=None):
+    """Runs the file helper to its end; returns the line it printed."""
+    done = subprocess.run([wine().wine, HELPER, *args], stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE, cwd=cwd, env=wine().env,
+                          start_new_session=True, timeout=TIMEOUT_SECONDS)
+    output = done.stdout.decode("utf-8").strip()
+    if done.returncode != 0:
+        raise AssertionError("file_helper %s: %s" % (" ".join(args), output))
+    return output
+
+
+# ---------------------------------------------------------------------------
+# Terminal runs.
+
+# The pane runs Wine with the program (the command line $2, which may
+# redirect its streams) under a small shell that records the terminal's modes
+# before and after, prints PROMPT where the program left the cursor and then
+# holds the pane open.
+_WRAPPER = r'''
+trap : INT
+exec 3>&2 2>/dev/null
+stty -g > "$1/stty.before"
+( eval "exec $2" 2>&3 3>&- )
+status=$?
+stty -g > "$1/stty.after"
+echo "$status" > "$1/status"
+printf PROMPT
+exec sleep 1000000
+'''
+
+
+class WineTerminalRun(h.TerminalRun):
+    """The program under Wine in a private tmux server; Wine's console is
+    the pane. With `interpreter`, the pane runs cmd.exe instead, and the
+    program is started from its prompt like any command."""
+
+    def __init__(self, test, cwd, width=80, height=25, stdin=None, stdout=None,
+                 interpreter=False):
+        super().__init__(test, cwd, width, height, stdin, stdout)
+        self.interpreter = interpreter
+
+    def start(self, wait_for_prompt=True):
+        env = dict(wine().env, TERM="xterm-256color")
+        program = "cmd.exe" if self.interpreter else EXE
+        command = (["env", "-i"] + ["%s=%s" % item for item in env.items()]
+                   + ["sh", "-c", _WRAPPER, "sh", self.state,
+                      quote(wine().wine) + " " + quote(program) + self.redirections])
+        self.tmux("new-session", "-d", "-s", "main", "-x", str(self.width),
+                  "-y", str(self.height), "sleep 1000000", ";",
+                  "set", "-g", "window-size", "manual", ";",
+                  "set", "-g", "remain-on-exit", "on")
+        self.socket = self.display("#{socket_path}")
+        size = self.display("#{pane_width},#{pane_height}")
+        self.test.assertEqual(size, "%d,%d" % (self.width, self.height), "pane size")
+        self.tmux("respawn-pane", "-k", "-t", "main", "-c", self.cwd,
+                  " ".join(quote(word) for word in command))
+        if wait_for_prompt:
+            self.wait_for_editor(h.PROMPT_ROW)
+        return self
+
+    def wait_for_editor(self, row):
+        """Waits for the prompt on `row` and the cursor shown after it: the
+        line editor waits for keys (keys typed earlier could reach Wine's
+        console before the program has set it up)."""
+        return self.wait_for(
+            lambda screen: screen.row(row).startswith(h.PROMPT.rstrip()) and screen.cursor_shown
+            and screen.cursor == (h.NAME_COLUMN, row), "the line editor")
+
+    def wait_for(self, condition, what, timeout=TIMEOUT_SECONDS):
+        return super().wait_for(condition, what, timeout)
+
+    def type(self, *keys):
+        super().type(*(WINE_KEYS.get(key, key) for key in keys))
+
+    def answer_key_wait(self, key="x", ended=None):
+        """Presses a key at "Hit any key to return to system" until the
+        program has ended (or `ended(screen)` holds): keys that arrive during
+        the wait's short pause are dropped."""
+        self.wait_for(lambda screen: any(h.KEY_WAIT in row for row in screen.rows),
+                      "the key wait")
+        if ended is None:
+            ended = lambda screen: self.program_ended()  # noqa: E731
+        deadline = time.monotonic() + TIMEOUT_SECONDS
+        while not ended(self.snapshot()):
+            if time.monotonic() > deadline:
+                self.test.fail("the key wait did not end; last screen:\n%s" % self.snapshot())
+            self.type(key)
+            wait_until = time.monotonic() + 0.5
+            while time.monotonic() < wait_until and not ended(self.snapshot()):
+                time.sleep(h.POLL_SECONDS)
+        return self.snapshot()
+
+    def wait_for_end(self, shell_prompt=True):
+        deadline = time.monotonic() + TIMEOUT_SECONDS
+        while not self.program_ended():
+            if time.monotonic() > deadline:
+                self.test.fail("timed out waiting for the program to end; last screen:\n%s"
+                               % self.snapshot())
+            time.sleep(h.POLL_SECONDS)
+        if not shell_prompt:
+            return self.snapshot()
+        return self.wait_for(lambda screen: any("PROMPT" in row for row in screen.rows),
+                             "the shell's PROMPT")
+
+
+# ---------------------------------------------------------------------------
+# The test case base.
+
+
+class WineTest(h.ProgramTest):
+    """A fresh working directory per test; the Windows program in a terminal
+    or through pipes."""
+
+    def setUp(self):
+        if not os.path.isfile(EXE):
+            self.fail("no program at %s (set TALLIROS_EXE)" % EXE)
+        wine()
+        self.use_fresh_directory()
+
+    def redirected(self, stdin, command=None):
+        return run_redirected(stdin, self.workdir, command)
+
+    def terminal(self, width=80, height=25, stdin=None, stdout=None, wait_for_prompt=True,
+                 interpreter=False):
+        if shutil.which("tmux") is None:
+            self.skipTest("tmux is not installed")
+        run = WineTerminalRun(self, self.workdir, width, height, stdin, stdout, interpreter)
+        return run.start(wait_for_prompt and not interpreter)
+
+    def set_attributes(self, name, letters):
+        """Gives the file the attributes (letters R, H, S) through Windows
+        itself; skips when the file system cannot keep them."""
+        if not os.path.isfile(HELPER):
+            self.fail("no file helper at %s (set TALLIROS_FILE_HELPER)" % HELPER)
+        kept = helper("attributes", windows_path(self.path(name)), letters)
+        if not set(letters) <= set(kept):
+            self.skipTest("the file system keeps no attribute %s (kept %r)" % (letters, kept))
+
+    def short_name(self, name):
+        """The short name that the directory keeps for an entry."""
+        if not os.path.isfile(HELPER):
+            self.fail("no file helper at %s (set TALLIROS_FILE_HELPER)" % HELPER)
+        return helper("short", windows_path(self.path(name)))
+
+    def free_letter(self, avoid=""):
+        """A drive letter that the prefix does not define."""
+        for letter in "QRSTUVWXYJKLMNOP":
+            if letter not in wine().drives() and letter not in avoid:
+                return letter
+        self.skipTest("every drive letter is taken in %s" % wine().prefix)
+
+    def link_drive(self, target):
+        """Makes `target` a drive of its own (a link in the prefix's
+        dosdevices, gone after the test); returns its letter."""
+        letter = self.free_letter()
+        link = os.path.join(wine().prefix, "dosdevices", letter.lower() + ":")
+        os.symlink(target, link)
+        self.addCleanup(os.remove, link)
+        return letter
