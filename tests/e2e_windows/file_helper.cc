@@ -14,6 +14,7 @@
 // printed, otherwise.
 #include <windows.h>
 
+#include <cstddef>
 #include <cwchar>
 #include <string>
 
@@ -21,7 +22,7 @@ namespace {
 
 std::string narrow(const wchar_t* text) {
   int length = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-  std::string result(length > 0 ? length - 1 : 0, '\0');
+  std::string result(length > 1 ? static_cast<std::size_t>(length - 1) : 0, '\0');
   if (length > 1) {
     WideCharToMultiByte(CP_UTF8, 0, text, -1, result.data(), length, nullptr, nullptr);
   }

@@ -274,17 +274,17 @@ class WineTest(h.ProgramTest):
             self.fail("no file helper at %s (set TALLIROS_FILE_HELPER)" % HELPER)
         return helper("short", windows_path(self.path(name)))
 
-    def free_letter(self, avoid=""):
+    def free_letter(self, order="QRSTUVWXYJKLMNOP"):
         """A drive letter that the prefix does not define."""
-        for letter in "QRSTUVWXYJKLMNOP":
-            if letter not in wine().drives() and letter not in avoid:
+        for letter in order:
+            if letter not in wine().drives():
                 return letter
         self.skipTest("every drive letter is taken in %s" % wine().prefix)
 
     def link_drive(self, target):
         """Makes `target` a drive of its own (a link in the prefix's
         dosdevices, gone after the test); returns its letter."""
-        letter = self.free_letter()
+        letter = self.free_letter(order="MNOPKLJIHGFED")
         link = os.path.join(wine().prefix, "dosdevices", letter.lower() + ":")
         os.symlink(target, link)
         self.addCleanup(os.remove, link)
