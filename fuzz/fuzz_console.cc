@@ -7,9 +7,10 @@
 // redirected, bit 1: standard input redirected, bit 2: no screen at all,
 // bits 3-4: the prompt, bit 5: the screen is cleared first); byte 3 sets how
 // much is printed before the prompt (low 7 bits: its length, bit 7: with a
-// line end); the rest are the key bytes typed, then Enter for as long as the
-// console asks. Byte 3 (the break key) never reaches the console: where it
-// stands the wait for a key times out, or is interrupted without a break.
+// line end); the rest are the key bytes typed (decoded as a terminal's keys,
+// or read as redirected bytes), then Enter for as long as the console asks.
+// Byte 3 (the break key) never reaches the console: where it stands the wait
+// for a byte times out, or is interrupted without a break.
 
 #include <algorithm>
 #include <cstddef>
@@ -21,6 +22,7 @@
 #include "console/console.h"
 #include "console/line_editor.h"
 #include "platform/terminal.h"
+#include "platform/vt_keys.h"
 
 namespace {
 
@@ -81,25 +83,35 @@ class FakeTerminal : public Terminal {
   void scrollWindowUp() override { check(screen_); }
   void setCursorVisible(bool) override { check(screen_); }
 
-  void writeOutput(std::string_view bytes) override {
-    // On a screen only the bell goes to standard output.
-    if (!outputRedirected_) check(bytes.find_first_not_of('\a') == std::string_view::npos);
+  void writeOutput(std::string_view) override {
+    // The screen's text goes through the screen operations.
+    check(outputRedirected_);
   }
+  void ringBell() override {}
   void flush() override {}
 
-  KeyByte readKeyByte(int timeoutMs) override {
-    while (next_ < keys_.size()) {
-      const auto byte = static_cast<unsigned char>(keys_[next_++]);
-      if (byte != 3) return {KeyByteStatus::byte, byte};
-      return {timeoutMs >= 0 ? KeyByteStatus::timedOut : KeyByteStatus::interrupted, 0};
-    }
-    return {KeyByteStatus::byte, 13};
+  KeyRead readKey(int timeoutMs) override {
+    check(!inputRedirected_);
+    return readVtKey(input_, timeoutMs, [this](int waitMs) { return nextByte(waitMs); });
+  }
+  ByteRead readInputByte() override {
+    check(inputRedirected_);
+    return nextByte(-1);
   }
   void discardTypedKeys() override {}
   void pause(int) override {}
 
  private:
   int lastWindowRow() const { return std::max(1, height_ - 1); }
+
+  ByteRead nextByte(int timeoutMs) {
+    while (next_ < keys_.size()) {
+      const auto byte = static_cast<unsigned char>(keys_[next_++]);
+      if (byte != 3) return {InputStatus::arrived, byte};
+      return {timeoutMs >= 0 ? InputStatus::timedOut : InputStatus::interrupted, 0};
+    }
+    return {InputStatus::arrived, 13};
+  }
 
   ScreenSize size_;
   int width_;
@@ -109,6 +121,7 @@ class FakeTerminal : public Terminal {
   bool screen_;
   std::string_view keys_;
   std::size_t next_ = 0;
+  VtInput input_;
   int row_ = 0;  // unknown until the console places the cursor
   int column_ = 0;
 };

@@ -3,9 +3,11 @@
 //
 // Input: byte 0 chooses the decoding (bit 0: redirected bytes; otherwise a
 // terminal, bit 1: the bytes arrive one at a time as a reader sees them,
-// else the decoder sees all that is left, with moreMayFollow from bit 2);
-// byte 1 is the column before the line's first byte (for Tab); the rest are
-// the key bytes.
+// bit 3: through the terminal's key reader, where byte 0 stands for a wait
+// that times out and bit 4 makes the first bytes typed ahead under the
+// user's settings; else the decoder sees all that is left, with
+// moreMayFollow from bit 2); byte 1 is the column before the line's first
+// byte (for Tab); the rest are the key bytes.
 
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +18,7 @@
 
 #include "console/key_decoder.h"
 #include "console/line_editor.h"
+#include "platform/vt_keys.h"
 
 namespace {
 
@@ -64,6 +67,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   if (mode & 1) {
     for (char byte : keys) apply(line, keyForRedirectedByte(static_cast<unsigned char>(byte)));
+    return 0;
+  }
+  if (mode & 8) {
+    VtInput input;
+    if (mode & 16) input.typedUnderUserSettings = line.tabOrigin;
+    std::size_t next = 0;
+    const ByteWait waitForByte = [&](int) {
+      if (next == keys.size()) return ByteRead{InputStatus::ended, 0};
+      const auto byte = static_cast<unsigned char>(keys[next++]);
+      return byte == 0 ? ByteRead{InputStatus::timedOut, 0} : ByteRead{InputStatus::arrived, byte};
+    };
+    for (;;) {
+      const std::size_t before = next;
+      const KeyRead got = readVtKey(input, -1, waitForByte);
+      if (got.status == InputStatus::ended) break;
+      check(next > before || got.status == InputStatus::arrived);  // a read moves on
+      if (got.status == InputStatus::arrived) apply(line, got.key);
+    }
     return 0;
   }
   if (mode & 2) {

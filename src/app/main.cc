@@ -3,14 +3,13 @@
 
 #include "app/flow.h"
 #include "console/console.h"
-#include "platform/posix_file_system.h"
-#include "platform/posix_terminal.h"
+#include "platform/system.h"
 #include "termination/ending.h"
 
 int main() {
   talliros::startUp();
-  talliros::PosixTerminal terminal;
-  talliros::PosixFileSystem files;
-  talliros::initConsole(terminal);
-  talliros::runProgramFlow(files);
+  const auto terminal = talliros::makeSystemTerminal();
+  const auto files = talliros::makeSystemFileSystem();
+  talliros::initConsole(*terminal);
+  talliros::runProgramFlow(*files);
 }

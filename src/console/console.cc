@@ -8,7 +8,6 @@ namespace talliros {
 namespace {
 
 constexpr int keyWaitPauseMs = 250;  // lets a key still held at the end go by
-constexpr int keyRemainderWaitMs = 30;
 
 void printRaw(std::string_view text) {
   emitText(text);
@@ -20,26 +19,23 @@ void lineEndNow() {
   mutableConsoleState().terminal->flush();
 }
 
-void discardTypedKeys() {
-  ConsoleState& console = mutableConsoleState();
-  console.pendingKeyBytes.clear();
-  console.terminal->discardTypedKeys();
-}
+void discardTypedKeys() { mutableConsoleState().terminal->discardTypedKeys(); }
 
 bool bothStreamsAreConsole() {
   const ConsoleState& console = consoleState();
   return !console.outputRedirected && !console.inputRedirected;
 }
 
-// The key wait of the ending: keys typed before it are dropped, one key ends
-// it unseen, and what that key left (the rest of a key sequence) is dropped.
+void pauseBeforeKeyWait() { mutableConsoleState().terminal->pause(keyWaitPauseMs); }
+
+// The key wait of the ending: one key ends it unseen (a key is read whole,
+// so nothing of it is left behind), and so does a break or the console's end.
 void waitForAnyKey() {
   Terminal& terminal = *mutableConsoleState().terminal;
-  terminal.pause(keyWaitPauseMs);
-  discardTypedKeys();
-  if (terminal.readKeyByte(-1).status == KeyByteStatus::byte) {
-    while (terminal.readKeyByte(keyRemainderWaitMs).status == KeyByteStatus::byte) {
-    }
+  for (;;) {
+    const InputStatus status = terminal.readKey(-1).status;
+    if (status == InputStatus::arrived || status == InputStatus::ended) return;
+    if (status == InputStatus::interrupted && breakIsRequested()) return;
   }
 }
 
@@ -63,10 +59,9 @@ void initConsole(Terminal& terminal) {
   console.cursorRow = 1;
   console.cursorColumn = 1;
   console.outputColumn = 1;
-  console.pendingKeyBytes.clear();
   if (terminal.hasScreen()) terminal.enterProgramMode(windowBottom());
-  registerConsole({printRaw, lineEndNow, discardTypedKeys, bothStreamsAreConsole, waitForAnyKey,
-                   restoreConsole});
+  registerConsole({printRaw, lineEndNow, discardTypedKeys, bothStreamsAreConsole,
+                   pauseBeforeKeyWait, waitForAnyKey, restoreConsole});
 }
 
 void clearScreen() {

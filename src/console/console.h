@@ -21,8 +21,7 @@ struct ConsoleState {
   // moved the cursor on yet.
   int cursorRow = 1;
   int cursorColumn = 1;
-  int outputColumn = 1;         // next column of a redirected standard output
-  std::string pendingKeyBytes;  // the start of a key sequence read ahead
+  int outputColumn = 1;  // next column of a redirected standard output
 };
 
 const ConsoleState& consoleState();

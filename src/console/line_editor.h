@@ -5,32 +5,9 @@
 #include <cstddef>
 #include <string>
 
+#include "platform/key.h"
+
 namespace talliros {
-
-enum class KeyCode {
-  nothing,    // a byte that does nothing (10)
-  character,  // types `byte`
-  enter,
-  backspace,
-  deleteKey,
-  left,
-  right,
-  home,
-  end,
-  wordLeft,
-  wordRight,
-  deleteToEnd,  // Ctrl+End
-  escape,
-  tab,
-  insert,
-  breakKey,    // Ctrl+C typed as a byte
-  noFunction,  // beeps
-};
-
-struct Key {
-  KeyCode code;
-  unsigned char byte = 0;
-};
 
 inline constexpr std::size_t maxLineLength = 255;
 

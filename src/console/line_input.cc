@@ -14,11 +14,6 @@
 namespace talliros {
 namespace {
 
-// How long the rest of a key sequence may take to follow its ESC.
-constexpr int escapeWaitMs = 50;
-
-constexpr std::string_view bell = "\a";
-
 enum class KeyEvent { key, breakPending, inputEnded };
 
 struct ReadKey {
@@ -26,38 +21,26 @@ struct ReadKey {
   Key key;
 };
 
+// The next key, from the keyboard or a redirected input's next byte. A wait
+// that ends without a key and without a break waits again.
 ReadKey readKey() {
-  ConsoleState& console = mutableConsoleState();
+  const ConsoleState& console = consoleState();
   Terminal& terminal = *console.terminal;
-  if (console.inputRedirected) {
-    for (;;) {
-      const KeyByte got = terminal.readKeyByte(-1);
-      if (got.status == KeyByteStatus::byte)
-        return {KeyEvent::key, keyForRedirectedByte(got.value)};
-      if (got.status == KeyByteStatus::ended) return {KeyEvent::inputEnded, {}};
-      if (breakIsRequested()) return {KeyEvent::breakPending, {}};
-    }
-  }
-  std::string& pending = console.pendingKeyBytes;
   for (;;) {
-    if (auto decoded = decodeTerminalKey(pending, true)) {
-      pending.erase(0, decoded->length);
-      return {KeyEvent::key, decoded->key};
+    InputStatus status;
+    Key key{};
+    if (console.inputRedirected) {
+      const ByteRead got = terminal.readInputByte();
+      status = got.status;
+      key = keyForRedirectedByte(got.value);
+    } else {
+      const KeyRead got = terminal.readKey(-1);
+      status = got.status;
+      key = got.key;
     }
-    const KeyByte got = terminal.readKeyByte(pending.empty() ? -1 : escapeWaitMs);
-    switch (got.status) {
-      case KeyByteStatus::byte: pending += static_cast<char>(got.value); break;
-      case KeyByteStatus::timedOut:
-        if (auto decoded = decodeTerminalKey(pending, false)) {
-          pending.erase(0, decoded->length);
-          return {KeyEvent::key, decoded->key};
-        }
-        break;
-      case KeyByteStatus::ended: return {KeyEvent::inputEnded, {}};
-      case KeyByteStatus::interrupted:
-        if (breakIsRequested()) return {KeyEvent::breakPending, {}};
-        break;
-    }
+    if (status == InputStatus::arrived) return {KeyEvent::key, key};
+    if (status == InputStatus::ended) return {KeyEvent::inputEnded, {}};
+    if (breakIsRequested()) return {KeyEvent::breakPending, {}};
   }
 }
 
@@ -168,7 +151,7 @@ std::string editLine(CallSite site) {
       }
       breakProgram();  // Ctrl+C typed, or the terminal is gone
     }
-    if (outcome == EditOutcome::beep) terminal.writeOutput(bell);
+    if (outcome == EditOutcome::beep) terminal.ringBell();
     view.show(line.text, line.cursor);
     if (outcome == EditOutcome::accepted) break;
   }

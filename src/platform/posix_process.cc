@@ -1,8 +1,10 @@
-// Signals, raw standard output and the exit on POSIX.
+// The break monitor (signal handlers), raw standard output and the exit on
+// POSIX.
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -15,10 +17,14 @@ namespace talliros {
 namespace posix {
 
 volatile std::sig_atomic_t terminalHungUp = 0;
+volatile std::sig_atomic_t stopRequested = 0;
 
 namespace {
 
-volatile std::sig_atomic_t* theBreakFlag = nullptr;
+// The handlers store into the flag; only a lock-free atomic may be touched
+// from a signal handler.
+static_assert(std::atomic<bool>::is_always_lock_free);
+std::atomic<bool>* theBreakFlag = nullptr;
 
 // The break key, and the requests to stop that are handled like it so that
 // the data file is closed at a step boundary and the terminal restored.
@@ -41,7 +47,8 @@ int savedCount = 0;
 
 void onBreakSignal(int signal) {
   if (signal == SIGHUP) terminalHungUp = 1;
-  if (theBreakFlag != nullptr) *theBreakFlag = 1;
+  if (signal != SIGINT) stopRequested = 1;
+  if (theBreakFlag != nullptr) theBreakFlag->store(true);
 }
 
 void onFatalSignal(int signal) {
@@ -64,7 +71,7 @@ void install(int signal, void (*handler)(int), int flags) {
 
 }  // namespace
 
-volatile std::sig_atomic_t* breakFlag() { return theBreakFlag; }
+std::atomic<bool>* breakFlag() { return theBreakFlag; }
 
 void blockBreakSignals(sigset_t* previous) {
   sigset_t set;
@@ -75,7 +82,7 @@ void blockBreakSignals(sigset_t* previous) {
 
 }  // namespace posix
 
-void installSignalHandlers(volatile std::sig_atomic_t* breakFlag) {
+void startBreakMonitor(std::atomic<bool>* breakFlag) {
   posix::theBreakFlag = breakFlag;
   if (posix::savedCount > 0) return;
   // No SA_RESTART: a wait for a key must end when the break key is pressed.
@@ -86,7 +93,7 @@ void installSignalHandlers(volatile std::sig_atomic_t* breakFlag) {
   for (int signal : posix::ignoredSignals) posix::install(signal, SIG_IGN, 0);
 }
 
-void restoreSignalHandlers() {
+void stopBreakMonitor() {
   for (int i = posix::savedCount - 1; i >= 0; --i) {
     sigaction(posix::savedHandlers[i].signal, &posix::savedHandlers[i].action, nullptr);
   }

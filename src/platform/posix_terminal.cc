@@ -6,11 +6,16 @@
 //   ESC [ top ; bot r    DECSTBM set the scroll window (homes the cursor)
 //   ESC [ r              DECSTBM the whole screen scrolls again
 //   ESC D                IND     down one row; at the window's foot it scrolls
+//   ESC [ 2 K            EL      blank the cursor's row (a window of one row
+//                                scrolls so: a scroll region needs two rows)
 //   ESC 7 / ESC 8        DECSC/DECRC save and restore the cursor
 //   ESC [ ? 25 l / h     DECTCEM hide / show the cursor
 //
 // Autowrap is left as it is: the cursor is always placed explicitly, so the
 // terminal's wrap at the last column never decides where text goes.
+//
+// Keys come in as bytes and are decoded whole here (vt_keys), with the wait
+// for the rest of a sequence after its ESC.
 
 #include "platform/posix_terminal.h"
 
@@ -22,6 +27,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 #include <string>
 #include <string_view>
 
@@ -37,6 +43,8 @@ constexpr std::string_view clearAll = "\x1b[H\x1b[2J";
 constexpr std::string_view index =
     "\x1b"
     "D";
+constexpr std::string_view blankRow = "\x1b[2K";
+constexpr std::string_view bell = "\a";
 // Save the cursor, give the whole screen back to scrolling (which homes the
 // cursor), put the cursor back and show it.
 constexpr std::string_view restoreScreen =
@@ -98,6 +106,53 @@ bool terminalGone(int fd) {
   return true;
 }
 
+// A terminal that the program may drive: not the controlling terminal of
+// its session, or one on which its process group is the foreground job. A
+// background job that changed the modes (or, with tostop, wrote) would be
+// stopped by the system.
+bool mayDrive(int fd) {
+  const pid_t foreground = tcgetpgrp(fd);
+  return foreground < 0 || foreground == getpgrp();
+}
+
+// Bytes typed but not yet read.
+std::size_t bytesWaiting(int fd) {
+  int count = 0;
+  if (ioctl(fd, FIONREAD, &count) != 0 || count < 0) return 0;
+  return static_cast<std::size_t>(count);
+}
+
+// One byte of standard input within timeoutMs (< 0: as long as it takes).
+// A break, pending or arriving while it waits, ends the wait; after a request
+// to stop, a wait that has no break to hand up ends at once.
+ByteRead waitForInputByte(bool keyboard, int timeoutMs) {
+  // The break signals stay blocked from the look at the flags until ppoll
+  // waits, so that a break arriving in between still ends the wait.
+  sigset_t previous;
+  posix::blockBreakSignals(&previous);
+  const std::atomic<bool>* flag = posix::breakFlag();
+  const bool breakPending = flag != nullptr && flag->load();
+  if (breakPending || posix::stopRequested || (keyboard && terminalGone(STDIN_FILENO))) {
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+    return {breakPending ? InputStatus::interrupted : InputStatus::ended, 0};
+  }
+  pollfd input{STDIN_FILENO, POLLIN, 0};
+  timespec timeout{timeoutMs / 1000, (timeoutMs % 1000) * 1000000L};
+  const int ready = ppoll(&input, 1, timeoutMs < 0 ? nullptr : &timeout, &previous);
+  const int pollError = errno;
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
+  if (ready < 0) {
+    return {pollError == EINTR ? InputStatus::interrupted : InputStatus::ended, 0};
+  }
+  if (ready == 0) return {InputStatus::timedOut, 0};
+  unsigned char byte = 0;
+  const ssize_t got = ::read(STDIN_FILENO, &byte, 1);
+  if (got == 1) return {InputStatus::arrived, byte};
+  if (got < 0 && errno == EINTR) return {InputStatus::interrupted, 0};
+  if (got < 0 && errno == EAGAIN) return {InputStatus::timedOut, 0};
+  return {InputStatus::ended, 0};  // end of input, or the terminal is gone
+}
+
 }  // namespace
 
 namespace posix {
@@ -116,11 +171,19 @@ void restoreTerminalFromSignal() {
 PosixTerminal::PosixTerminal()
     : outputRedirected_(isatty(STDOUT_FILENO) == 0), inputRedirected_(isatty(STDIN_FILENO) == 0) {
   if (!outputRedirected_) {
-    screenFd_ = STDOUT_FILENO;
-  } else {
-    screenFd_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-    ownsScreenFd_ = screenFd_ >= 0;
+    if (mayDrive(STDOUT_FILENO)) {
+      screenFd_ = STDOUT_FILENO;
+    } else {
+      outputRedirected_ = true;  // a background job's terminal takes plain bytes
+    }
+    return;
   }
+  screenFd_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (screenFd_ >= 0 && !mayDrive(screenFd_)) {
+    ::close(screenFd_);
+    screenFd_ = -1;
+  }
+  ownsScreenFd_ = screenFd_ >= 0;
 }
 
 PosixTerminal::~PosixTerminal() {
@@ -148,7 +211,13 @@ void PosixTerminal::enterProgramMode(int windowBottom) {
   saved.active = 1;
   if (saved.modesSaved) {
     const termios modes = programModes(saved.modes);
-    tcsetattr(saved.modeFd, TCSADRAIN, &modes);
+    modesOnInput_ = tcsetattr(saved.modeFd, TCSADRAIN, &modes) == 0 && !inputRedirected_;
+  }
+  if (!inputRedirected_) {
+    // What was typed before this was typed under the user's settings (which
+    // may turn Enter into a line feed); from here on keys come as the
+    // program's modes deliver them.
+    keys_.typedUnderUserSettings = modesOnInput_ ? bytesWaiting(STDIN_FILENO) : VtInput::allTyped;
   }
   screenBuffer_ += hideCursor;
   if (windowBottom_ > 1) {
@@ -169,6 +238,8 @@ void PosixTerminal::restore() {
   const bool gone = terminalGone(screenFd_);
   if (!gone) writeAll(screenFd_, restoreScreen);
   if (saved.modesSaved) tcsetattr(saved.modeFd, gone ? TCSANOW : TCSADRAIN, &saved.modes);
+  modesOnInput_ = false;
+  keys_.typedUnderUserSettings = VtInput::allTyped;
 }
 
 void PosixTerminal::clearScreen() {
@@ -210,7 +281,8 @@ void PosixTerminal::putGlyph(unsigned char byte) {
 void PosixTerminal::scrollWindowUp() {
   if (screenFd_ < 0) return;
   moveCursor(windowBottom_, 1);
-  screenBuffer_ += index;
+  // IND at the foot of a one-row window would leave it for the row below.
+  screenBuffer_ += windowBottom_ > 1 ? index : blankRow;
 }
 
 void PosixTerminal::setCursorVisible(bool visible) {
@@ -221,6 +293,8 @@ void PosixTerminal::setCursorVisible(bool visible) {
 void PosixTerminal::writeOutput(std::string_view bytes) {
   (screenFd_ == STDOUT_FILENO ? screenBuffer_ : outputBuffer_) += bytes;
 }
+
+void PosixTerminal::ringBell() { writeOutput(bell); }
 
 void PosixTerminal::flush() {
   if (!screenBuffer_.empty()) {
@@ -233,43 +307,45 @@ void PosixTerminal::flush() {
   }
 }
 
-KeyByte PosixTerminal::readKeyByte(int timeoutMs) {
+KeyRead PosixTerminal::readKey(int timeoutMs) {
   flush();
-  // The break signals stay blocked from the look at the flag until ppoll
-  // waits, so that a break arriving in between still ends the wait.
-  sigset_t previous;
-  posix::blockBreakSignals(&previous);
-  volatile std::sig_atomic_t* flag = posix::breakFlag();
-  const bool breakPending = flag != nullptr && *flag;
-  if (breakPending || (!inputRedirected_ && terminalGone(STDIN_FILENO))) {
-    sigprocmask(SIG_SETMASK, &previous, nullptr);
-    return {breakPending ? KeyByteStatus::interrupted : KeyByteStatus::ended, 0};
+  return readVtKey(keys_, timeoutMs,
+                   [this](int waitMs) { return waitForInputByte(!inputRedirected_, waitMs); });
+}
+
+ByteRead PosixTerminal::readInputByte() {
+  flush();
+  for (;;) {
+    const ByteRead got = waitForInputByte(!inputRedirected_, -1);
+    if (got.status != InputStatus::timedOut) return got;
   }
-  pollfd input{STDIN_FILENO, POLLIN, 0};
-  timespec timeout{timeoutMs / 1000, (timeoutMs % 1000) * 1000000L};
-  const int ready = ppoll(&input, 1, timeoutMs < 0 ? nullptr : &timeout, &previous);
-  const int pollError = errno;
-  sigprocmask(SIG_SETMASK, &previous, nullptr);
-  if (ready < 0) {
-    return {pollError == EINTR ? KeyByteStatus::interrupted : KeyByteStatus::ended, 0};
-  }
-  if (ready == 0) return {KeyByteStatus::timedOut, 0};
-  unsigned char byte = 0;
-  const ssize_t got = ::read(STDIN_FILENO, &byte, 1);
-  if (got == 1) return {KeyByteStatus::byte, byte};
-  if (got < 0 && errno == EINTR) return {KeyByteStatus::interrupted, 0};
-  if (got < 0 && errno == EAGAIN) return {KeyByteStatus::timedOut, 0};
-  return {KeyByteStatus::ended, 0};  // end of input, or the terminal is gone
 }
 
 void PosixTerminal::discardTypedKeys() {
-  if (!inputRedirected_) tcflush(STDIN_FILENO, TCIFLUSH);
+  if (inputRedirected_) return;
+  keys_.pending.clear();
+  // Only a terminal the program has set up is flushed: on a background
+  // job's terminal the flush would stop the program.
+  if (modesOnInput_) {
+    tcflush(STDIN_FILENO, TCIFLUSH);
+    keys_.typedUnderUserSettings = 0;
+  }
 }
 
+// The whole pause, whatever signal arrives meanwhile: a break pressed now is
+// one of the keys typed before the wait that follows.
 void PosixTerminal::pause(int milliseconds) {
   flush();
-  timespec wait{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
-  nanosleep(&wait, nullptr);
+  timespec until{};
+  clock_gettime(CLOCK_MONOTONIC, &until);
+  until.tv_sec += milliseconds / 1000;
+  until.tv_nsec += (milliseconds % 1000) * 1000000L;
+  if (until.tv_nsec >= 1000000000L) {
+    until.tv_sec += 1;
+    until.tv_nsec -= 1000000000L;
+  }
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+  }
 }
 
 }  // namespace talliros

@@ -4,13 +4,18 @@
 #include <string>
 
 #include "platform/terminal.h"
+#include "platform/vt_keys.h"
 
 namespace talliros {
 
 class PosixTerminal final : public Terminal {
  public:
   // Looks at the standard streams and finds the screen: standard output when
-  // it is a terminal, otherwise the controlling terminal, otherwise none.
+  // it is a terminal, otherwise the controlling terminal, otherwise none. A
+  // terminal on which the program's process group is not the foreground job
+  // (a run started in the background) is no screen: the system would stop
+  // the program at its first change of the modes. Standard output on such a
+  // terminal is written as a plain stream, as a redirected one is.
   PosixTerminal();
   ~PosixTerminal() override;
   PosixTerminal(const PosixTerminal&) = delete;
@@ -31,9 +36,11 @@ class PosixTerminal final : public Terminal {
   void setCursorVisible(bool visible) override;
 
   void writeOutput(std::string_view bytes) override;
+  void ringBell() override;
   void flush() override;
 
-  KeyByte readKeyByte(int timeoutMs) override;
+  KeyRead readKey(int timeoutMs) override;
+  ByteRead readInputByte() override;
   void discardTypedKeys() override;
   void pause(int milliseconds) override;
 
@@ -42,6 +49,7 @@ class PosixTerminal final : public Terminal {
   bool inputRedirected_;
   int screenFd_ = -1;
   bool ownsScreenFd_ = false;
+  bool modesOnInput_ = false;  // the program's modes are set on standard input
   int windowBottom_ = 1;
   int screenWidth_ = 80;
   // Where the terminal's own cursor stands, so that a move to the same place
@@ -51,6 +59,8 @@ class PosixTerminal final : public Terminal {
   int cursorColumn_ = 1;
   std::string screenBuffer_;
   std::string outputBuffer_;  // only when standard output is not the screen
+  // Keys are read under the user's settings until the program's modes are set.
+  VtInput keys_{{}, VtInput::allTyped};
 };
 
 }  // namespace talliros

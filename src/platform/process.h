@@ -1,28 +1,32 @@
 #pragma once
-// Process services: signals, the raw standard output and the exit.
+// Process services: the break monitor, the standard streams, the exit.
 
-#include <csignal>
+#include <atomic>
 #include <string_view>
 
 namespace talliros {
 
-// Makes the break key (SIGINT), SIGTERM and SIGHUP set *breakFlag and nothing
-// else; makes faults and the other signals that end a process restore the
-// terminal before the process dies; makes writes to a closed pipe or past
-// the file size limit fail instead of killing the process.
-void installSignalHandlers(volatile std::sig_atomic_t* breakFlag);
-// Gives every handler back as it was found.
-void restoreSignalHandlers();
+// The keyboard monitor and the other requests to stop that count as the
+// break key: from start on, each of them only stores true in *breakFlag
+// (from whatever thread or signal handler the system runs it on) and wakes
+// a key wait. The system's own break handling is kept away while the
+// program runs, and faults restore the console before the process dies.
+// Called once, first thing.
+void startBreakMonitor(std::atomic<bool>* breakFlag);
+// Gives the system's break handling and every handler back as found.
+void stopBreakMonitor();
 
-// Opens /dev/null on any of the three standard streams that the program was
-// started without, so that no file the program opens can take their place
-// (a data file on descriptor 1 would receive the program's messages).
+// Gives any standard stream that the program was started without a null
+// device, so that no file the program opens can take its place (a data file
+// there would receive the program's messages).
 void keepStandardStreamsOpen();
 
 // Writes to standard output as it is, ignoring failures. For the few words
 // said before the console exists.
 void writeStandardOutput(std::string_view bytes);
 
+// Ends the process with the status; whatever waits for the program to end
+// (a console being closed) is let go.
 [[noreturn]] void exitProcess(int status);
 
 }  // namespace talliros

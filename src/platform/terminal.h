@@ -1,9 +1,11 @@
 #pragma once
-// The console's view of the terminal and the standard streams. The program
-// reaches the screen and the keyboard only through this interface; the POSIX
-// implementation is PosixTerminal, and the unit tests put a fake behind it.
+// The console's view of the screen, the keyboard and the standard streams.
+// The program reaches them only through this interface; each system has its
+// own implementation, and the unit tests put a fake behind it.
 
 #include <string_view>
+
+#include "platform/key.h"
 
 namespace talliros {
 
@@ -12,15 +14,22 @@ struct ScreenSize {
   int height;
 };
 
-enum class KeyByteStatus {
-  byte,         // one byte arrived
+enum class InputStatus {
+  arrived,      // a key (or a byte) arrived
   timedOut,     // nothing arrived within the time asked for
-  ended,        // the input is at its end, or the terminal is gone
+  ended,        // the input is at its end, or the console is gone
   interrupted,  // a break is pending: the caller should look at it
 };
 
-struct KeyByte {
-  KeyByteStatus status;
+// A key from the keyboard of the console.
+struct KeyRead {
+  InputStatus status;
+  Key key;
+};
+
+// A byte from a redirected standard input.
+struct ByteRead {
+  InputStatus status;
   unsigned char value;
 };
 
@@ -31,32 +40,41 @@ class Terminal {
   // Decided once when the program starts: "redirected" means not a terminal.
   virtual bool outputRedirected() const = 0;
   virtual bool inputRedirected() const = 0;
-  // A screen exists when standard output or the controlling terminal is one.
+  // A screen exists when standard output or the process's own terminal is
+  // one that the program may use.
   virtual bool hasScreen() const = 0;
   virtual ScreenSize screenSize() const = 0;
 
-  // Switches the terminal to the program's modes (keys unbuffered and
-  // unechoed, the break key kept as a signal) with rows 1 to windowBottom as
+  // Switches the console to the program's modes (keys one by one, unechoed,
+  // the break key seen by the break monitor) with rows 1 to windowBottom as
   // the scroll window and the cursor hidden.
   virtual void enterProgramMode(int windowBottom) = 0;
-  // Gives the terminal back as it was found, leaving the cursor where the
+  // Gives the console back as it was found, leaving the cursor where the
   // last output left it. Harmless when called again.
   virtual void restore() = 0;
 
-  // Screen operations. They are gathered and sent in one write by flush(),
-  // which every read of a key does first.
+  // Screen operations. They may be gathered and sent at once by flush(),
+  // which every read does first.
   virtual void clearScreen() = 0;                    // blanks everywhere, cursor at 1,1
   virtual void moveCursor(int row, int column) = 0;  // 1-based
   virtual void putGlyph(unsigned char byte) = 0;     // shows the byte at the cursor
   virtual void scrollWindowUp() = 0;                 // the window's new last row is blank
   virtual void setCursorVisible(bool visible) = 0;
 
-  // Bytes for standard output as they are (redirected output, the bell).
+  // Bytes for standard output as they are (redirected output).
   virtual void writeOutput(std::string_view bytes) = 0;
+  // The bell, heard by the user: byte 7 on a redirected output, the
+  // console's own beep otherwise.
+  virtual void ringBell() = 0;
   virtual void flush() = 0;
 
-  // One byte of standard input. timeoutMs < 0 waits as long as it takes.
-  virtual KeyByte readKeyByte(int timeoutMs) = 0;
+  // The next key pressed on the console's keyboard, decoded whole by the
+  // system (escape sequences, key events). timeoutMs < 0 waits as long as
+  // it takes. A break ends the wait (interrupted).
+  virtual KeyRead readKey(int timeoutMs) = 0;
+  // The next byte of a redirected standard input; waits as long as it takes.
+  // A break ends the wait (interrupted).
+  virtual ByteRead readInputByte() = 0;
   // Drops every key typed so far on a keyboard (a redirected input keeps its bytes).
   virtual void discardTypedKeys() = 0;
   virtual void pause(int milliseconds) = 0;

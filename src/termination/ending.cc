@@ -15,10 +15,15 @@ void lineEndOnStandardOutput() { writeStandardOutput("\r\n"); }
 void doNothing() {}
 bool never() { return false; }
 
-constexpr ConsoleLink noConsole = {
-    printToStandardOutput, lineEndOnStandardOutput, doNothing, never, doNothing, doNothing};
+constexpr ConsoleLink noConsole = {printToStandardOutput,
+                                   lineEndOnStandardOutput,
+                                   doNothing,
+                                   never,
+                                   doNothing,
+                                   doNothing,
+                                   doNothing};
 
-EndingState ending{0, EndReason::normal, 0, nullptr, noConsole};
+EndingState ending{0, EndReason::normal, false, nullptr, noConsole};
 
 bool startedUp = false;
 
@@ -45,14 +50,18 @@ void onOutOfMemory() {
   }
   const ConsoleLink& console = ending.console;
   if (ending.endReason != EndReason::normal && console.bothStreamsAreConsole()) {
-    ending.breakRequested = 0;  // a break pressed from here on is the awaited key
     console.lineEnd();
     console.printRaw("Hit any key to return to system");
+    console.pauseBeforeKeyWait();
+    // Everything typed so far is dropped, a break key pressed again during
+    // the pause included: only a key pressed from here on ends the wait.
+    console.discardTypedKeys();
+    ending.breakRequested = false;
     console.waitForAnyKey();
     console.lineEnd();
   }
   console.restoreConsole();
-  restoreSignalHandlers();
+  stopBreakMonitor();
   exitProcess(ending.exitStatus);
 }
 
@@ -63,7 +72,7 @@ void startUp() {
   std::set_new_handler(onOutOfMemory);
   if (memoryReserve == nullptr) memoryReserve = std::malloc(memoryReserveBytes);
   if (memoryReserve == nullptr) onOutOfMemory();
-  installSignalHandlers(&ending.breakRequested);
+  startBreakMonitor(&ending.breakRequested);
   startedUp = true;
 }
 
@@ -72,13 +81,12 @@ void registerConsole(const ConsoleLink& console) { ending.console = console; }
 void registerDataFileClose(void (*closeDataFile)()) { ending.closeDataFile = closeDataFile; }
 
 void checkBreak() {
-  if (ending.breakRequested) {
-    ending.breakRequested = 0;
-    breakProgram();
-  }
+  // One load while nothing is pending; the exchange takes the break in one
+  // step, so one that arrives meanwhile is seen at the next check.
+  if (ending.breakRequested.load() && ending.breakRequested.exchange(false)) breakProgram();
 }
 
-bool breakIsRequested() { return ending.breakRequested != 0; }
+bool breakIsRequested() { return ending.breakRequested.load(); }
 
 void endProgram() {
   ending.endReason = EndReason::normal;

@@ -3,7 +3,7 @@
 // run-time error report all run one ending sequence and leave the process
 // with its exit status.
 
-#include <csignal>
+#include <atomic>
 #include <cstdint>
 #include <string_view>
 
@@ -18,16 +18,18 @@ struct ConsoleLink {
   void (*lineEnd)();
   void (*discardTypedKeys)();
   bool (*bothStreamsAreConsole)();
-  void (*waitForAnyKey)();
-  void (*restoreConsole)();  // the console's end action
+  void (*pauseBeforeKeyWait)();  // lets a key still held at the end go by
+  void (*waitForAnyKey)();       // one key, not shown; a break ends it too
+  void (*restoreConsole)();      // the console's end action
 };
 
 // The ending state; one instance for the program's life.
 struct EndingState {
   std::uint8_t exitStatus = 0;
   EndReason endReason = EndReason::normal;
-  // Set at any moment by the keyboard monitor; taken by checkBreak.
-  volatile std::sig_atomic_t breakRequested = 0;
+  // Set at any moment by the keyboard monitor, from whatever thread or
+  // signal handler the system runs it on; taken by checkBreak.
+  std::atomic<bool> breakRequested = false;
   // The data file's end action: closes it if it is open. May raise.
   void (*closeDataFile)() = nullptr;
   ConsoleLink console;

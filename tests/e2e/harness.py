@@ -256,10 +256,12 @@ _servers = itertools.count()
 # modes before and after, prints PROMPT where the program left the cursor and
 # then holds the pane open: tmux rewrites a dead pane's screen. The shell's own
 # words (such as the name of the signal that ended the program) are not shown.
+# A gated run starts the program only once a line is written to $1/gate.
 _WRAPPER = r'''
 trap : INT
 exec 3>&2 2>/dev/null
 stty -g > "$1/stty.before"
+if [ -p "$1/gate" ]; then read _ < "$1/gate"; fi
 ( eval "exec $2" 2>&3 3>&- )
 status=$?
 stty -g > "$1/stty.after"
@@ -289,7 +291,7 @@ class Screen:
 class TerminalRun:
     """The program in a private tmux server: one pane of width x height."""
 
-    def __init__(self, test, cwd, width=80, height=25, stdin=None, stdout=None):
+    def __init__(self, test, cwd, width=80, height=25, stdin=None, stdout=None, gated=False):
         self.test = test
         self.redirections = ""
         if stdin is not None:
@@ -303,6 +305,9 @@ class TerminalRun:
         self.state = tempfile.mkdtemp(prefix="talliros-state-")
         test.addCleanup(shutil.rmtree, self.state, True)
         test.addCleanup(self._kill_server)
+        self.gate = os.path.join(self.state, "gate") if gated else None
+        if self.gate:
+            os.mkfifo(self.gate)
         self.pid = None
         self.socket = None
 
@@ -325,10 +330,9 @@ class TerminalRun:
     def display(self, form):
         return self.tmux("display", "-p", "-t", "main", form).rstrip("\n")
 
-    def start(self, wait_for_prompt=True):
+    def _run_in_pane(self, command):
+        """A fresh server whose one pane of the fixed size runs `command`."""
         env = ["env", "-i"] + ["%s=%s" % item for item in FIXED_ENV.items()]
-        command = env + ["sh", "-c", _WRAPPER, "sh", self.state,
-                         _quote(PROGRAM) + self.redirections]
         self.tmux("new-session", "-d", "-s", "main", "-x", str(self.width),
                   "-y", str(self.height), "sleep 1000000", ";",
                   "set", "-g", "window-size", "manual", ";",
@@ -337,13 +341,35 @@ class TerminalRun:
         size = self.display("#{pane_width},#{pane_height}")
         self.test.assertEqual(size, "%d,%d" % (self.width, self.height), "pane size")
         self.tmux("respawn-pane", "-k", "-t", "main", "-c", self.cwd,
-                  " ".join(_quote(word) for word in command))
+                  " ".join(_quote(word) for word in env + command))
+
+    def start(self, wait_for_prompt=True):
+        self._run_in_pane(["sh", "-c", _WRAPPER, "sh", self.state,
+                           _quote(PROGRAM) + self.redirections])
+        if self.gate:
+            return self
         if wait_for_prompt:
             self.wait_for(lambda screen: PROMPT in screen.row(PROMPT_ROW), "the prompt")
+        self._find_program()
+        return self
+
+    def release(self):
+        """Lets a gated run start the program."""
+        with open(self.gate, "w") as gate:
+            gate.write("\n")
+        self._find_program()
+
+    def start_shell(self):
+        """An interactive shell with job control in the pane, in place of the
+        program; the test types command lines into it."""
+        self._run_in_pane(["PS1=$ ", "bash", "--norc", "--noprofile", "-i"])
+        self.wait_for(lambda screen: screen.row(1).startswith("$"), "the shell's prompt")
+        return self
+
+    def _find_program(self):
         self.pid = self._program_pid()
         if self.pid is not None:
             self.test.addCleanup(_kill_if_running, self.pid, _start_time(self.pid))
-        return self
 
     def _program_pid(self):
         pane_pid = int(self.display("#{pane_pid}"))
@@ -408,16 +434,28 @@ class TerminalRun:
             else:
                 self.tmux("send-keys", "-t", "main", "-l", key)
 
+    def _waits_in(self, what):
+        try:
+            with open("/proc/%d/wchan" % self.pid) as wchan:
+                return what in wchan.read()
+        except OSError:
+            return False
+
+    def wait_until_pausing(self):
+        """Waits until the program sleeps in the short pause before its key wait."""
+        deadline = time.monotonic() + TIMEOUT_SECONDS
+        while not self._waits_in("nanosleep"):
+            if time.monotonic() > deadline:
+                self.test.fail("the program does not pause; last screen:\n%s" % self.snapshot())
+            time.sleep(POLL_SECONDS / 10)
+
     def wait_until_reading_keys(self):
         """Waits until the program sits in its wait for a key (not in a pause)."""
         deadline = time.monotonic() + TIMEOUT_SECONDS
-        while True:
-            try:
-                with open("/proc/%d/wchan" % self.pid) as wchan:
-                    if "poll" in wchan.read():
-                        return
-            except OSError:
-                pass
+        while not self._waits_in("poll"):
+            if self.program_ended():
+                self.test.fail("the program ended instead of waiting for a key; last screen:\n%s"
+                               % self.snapshot())
             if time.monotonic() > deadline:
                 self.test.fail("the program does not wait for a key; last screen:\n%s"
                                % self.snapshot())
@@ -539,11 +577,19 @@ class ProgramTest(unittest.TestCase):
         with open(self.path(name), "rb") as stream:
             return stream.read()
 
-    def terminal(self, width=80, height=25, stdin=None, stdout=None, wait_for_prompt=True):
+    def terminal(self, width=80, height=25, stdin=None, stdout=None, wait_for_prompt=True,
+                 gated=False):
+        """The program in a terminal; a gated one starts only at run.release()."""
         if shutil.which("tmux") is None:
             self.skipTest("tmux is not installed")
-        run = TerminalRun(self, self.workdir, width, height, stdin, stdout)
+        run = TerminalRun(self, self.workdir, width, height, stdin, stdout, gated)
         return run.start(wait_for_prompt)
+
+    def shell(self):
+        """An interactive shell in a terminal, in the working directory."""
+        if shutil.which("tmux") is None or shutil.which("bash") is None:
+            self.skipTest("tmux or bash is not installed")
+        return TerminalRun(self, self.workdir).start_shell()
 
     def redirected(self, stdin, **options):
         return run_redirected(stdin, self.workdir, **options)

@@ -108,5 +108,21 @@ class RedirectedKeys(h.ProgramTest):
         self.assertRedirectedOutput(done, expected, 0)
 
 
+class TypedAhead(h.ProgramTest):
+    def test_enter_typed_before_the_program_started(self):
+        # Typed under the terminal's usual settings, Enter arrives as a line
+        # feed; it is Enter all the same.
+        run = self.terminal(gated=True)
+        run.type("radio.b90", "<Enter>")
+        # The terminal's own echo shows that the keys are waiting.
+        run.wait_for(lambda screen: screen.row(1).startswith("radio.b90") and screen.cursor == (1, 2),
+                     "the echo of the typed keys")
+        run.release()
+        run.wait_for_end()
+        run.wait_for_rows(h.BANNER + [h.PROMPT + "radio.b90", h.not_found("radio.b90"), "PROMPT"],
+                          1)
+        self.assertEqual(run.program_status(), 0)
+
+
 if __name__ == "__main__":
     unittest.main()

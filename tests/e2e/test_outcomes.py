@@ -122,6 +122,18 @@ class BreakKey(h.ProgramTest):
         run.answer_key_wait("<C-c>")  # the break key is a key like any other here
         self.assertEqual(run.program_status(), 0)
 
+    def test_a_second_break_during_the_pause_is_dropped(self):
+        # The break key pressed again while "Hit any key" is shown, before the
+        # wait has begun, is one of the keys typed before it.
+        run = self.terminal()
+        run.type("<C-c>")
+        run.wait_until_pausing()
+        run.type("<C-c>")
+        run.wait_until_reading_keys()
+        run.wait_for_rows([h.PROMPT + h.BREAK, h.KEY_WAIT], h.PROMPT_ROW, "the key wait")
+        run.answer_key_wait("<C-c>")
+        self.assertEqual(run.program_status(), 0)
+
     def test_ctrl_c_byte_redirected(self):
         done = self.redirected(b"rad\x03radio.b90\r")
         self.assertRedirectedOutput(done, h.crlf(h.BANNER) + h.PROMPT + h.BREAK, 0)
@@ -196,6 +208,60 @@ class OneStreamRedirected(h.ProgramTest):
                 rows = h.BANNER + [h.PROMPT + shown] + h.rows_of(after, 80) + ["PROMPT"]
                 run.wait_for_rows(rows, 1)
                 self.assertEqual(run.program_status(), status)
+
+
+class BackgroundJob(h.ProgramTest):
+    """Started in the background from an interactive shell, the program is not
+    the terminal's foreground job: the terminal is no screen (touching its
+    modes would stop the program), and the run goes on without one."""
+
+    NOTED = re.compile(r"status \d+")
+
+    def status_noted(self, shell):
+        """Waits for the line of `echo "status $?"`; returns it and the screen."""
+        screen = shell.wait_for(
+            lambda screen: any(self.NOTED.fullmatch(row.rstrip()) for row in screen.rows),
+            "the status")
+        return [row.rstrip() for row in screen.rows if self.NOTED.fullmatch(row.rstrip())][0], screen
+
+    def run_in_shell(self, command):
+        """Types `command` into a shell, waits for the job, and returns the
+        status the shell saw and the screen."""
+        shell = self.shell()
+        shell.type(command + ' & wait $!; echo "status $?"', "<Enter>")
+        return self.status_noted(shell)
+
+    def test_both_streams_redirected(self):
+        status, screen = self.run_in_shell("printf 'x.b90\\r' | %s > log" % h._quote(h.PROGRAM))
+        self.assertEqual(status, "status 0", screen)  # never stopped by the system
+        expected = h.redirected_dialogue(["x.b90"], h.crlf([h.not_found("x.b90")]))
+        self.assertEqual(self.read_file("log").decode(), expected)
+
+    def test_output_to_the_terminal(self):
+        # Standard output on the terminal takes the dialogue as plain lines.
+        self.write_file("typed", b"x.b90\r")
+        status, screen = self.run_in_shell("%s < typed" % h._quote(h.PROGRAM))
+        self.assertEqual(status, "status 0", screen)
+        lines = [row.rstrip() for row in screen.rows]
+        for line in h.BANNER[:2] + [h.PROMPT + "x.b90", h.not_found("x.b90")]:
+            self.assertIn(line.rstrip(), lines)
+
+    def test_keys_once_brought_to_the_foreground(self):
+        # The terminal keeps the shell's settings: the line comes whole, its
+        # Enter as a line feed.
+        shell = self.shell()
+        command = "%s > log" % h._quote(h.PROGRAM)
+        shell.type(command + " &", "<Enter>")
+        shell.wait_for(lambda screen: any(re.fullmatch(r"\[1\] \d+", row.rstrip())
+                                          for row in screen.rows), "the background job")
+        shell.type("fg", "<Enter>")
+        shell.wait_for(lambda screen: any(row.rstrip() == command for row in screen.rows),
+                       "the job in the foreground")
+        shell.type("x.b90", "<Enter>", 'echo "status $?"', "<Enter>")
+        status, screen = self.status_noted(shell)
+        self.assertEqual(status, "status 0", screen)
+        expected = h.redirected_dialogue(["x.b90"], h.crlf([h.not_found("x.b90")]))
+        self.assertEqual(self.read_file("log").decode(), expected)
 
 
 class ReportAddress(h.ProgramTest):

@@ -64,6 +64,23 @@ class TinyTerminal(h.ProgramTest):
                 before, after = run.terminal_modes()
                 self.assertEqual(before, after)
 
+    def test_a_window_of_one_row_scrolls_too(self):
+        # Two rows: the window is row 1 alone, and every line end scrolls it.
+        for height in (2, 3):
+            with self.subTest(height=height):
+                window = height - 1
+                run = self.terminal(80, height, wait_for_prompt=False)
+                shown = h.BANNER + [h.PROMPT]
+                screen = run.wait_for_rows(shown[-window:] + [""], 1, "the prompt")
+                self.assertEqual(screen.cursor, (h.NAME_COLUMN, window))
+
+                run.type("rad", "<C-c>")
+                shown = h.BANNER + [h.PROMPT + "rad" + h.BREAK, h.KEY_WAIT]
+                run.wait_for_rows(shown[-window:] + [""], 1, "the key wait")
+                run.answer_key_wait()
+                run.wait_for_rows((shown + ["PROMPT"])[-window:] + [""], 1, "the end")
+                self.assertEqual(run.program_status(), 0)
+
 
 class FitRule(h.ProgramTest):
     """The not-found line is three items: "File ", the name, " not found". An

@@ -1,7 +1,11 @@
 #include "support/fake_terminal.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdio>
+
+#include "termination/ending.h"
 
 namespace talliros {
 namespace {
@@ -9,6 +13,20 @@ namespace {
 void writeToStderr(std::string_view bytes) {
   std::fwrite(bytes.data(), 1, bytes.size(), stderr);
   std::fflush(stderr);
+}
+
+// What a byte is when it is typed on a keyboard.
+Key keyboardKey(unsigned char byte) {
+  switch (byte) {
+    case 3: return {KeyCode::breakKey};
+    case 8:
+    case 127: return {KeyCode::backspace};
+    case 9: return {KeyCode::tab};
+    case 10: return {KeyCode::nothing};
+    case 13: return {KeyCode::enter};
+    case 27: return {KeyCode::escape};
+    default: return {KeyCode::character, byte};
+  }
 }
 
 }  // namespace
@@ -26,12 +44,19 @@ void FakeTerminal::setSize(int width, int height) {
 }
 
 void FakeTerminal::typeBytes(std::string_view bytes) {
-  for (char c : bytes) script_.push_back({KeyByteStatus::byte, static_cast<unsigned char>(c)});
+  for (char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    script_.push_back({InputStatus::arrived, keyboardKey(byte), byte, false});
+  }
 }
 
-void FakeTerminal::queueTimeout() { script_.push_back({KeyByteStatus::timedOut, 0}); }
-void FakeTerminal::queueEnd() { script_.push_back({KeyByteStatus::ended, 0}); }
-void FakeTerminal::queueInterrupt() { script_.push_back({KeyByteStatus::interrupted, 0}); }
+void FakeTerminal::pressKey(KeyCode code) {
+  script_.push_back({InputStatus::arrived, {code}, 0, true});
+}
+
+void FakeTerminal::queueTimeout() { script_.push_back({InputStatus::timedOut, {}, 0, false}); }
+void FakeTerminal::queueEnd() { script_.push_back({InputStatus::ended, {}, 0, false}); }
+void FakeTerminal::queueInterrupt() { script_.push_back({InputStatus::interrupted, {}, 0, false}); }
 
 std::string FakeTerminal::row(int row) const {
   if (row < 1 || row > height_) return {};
@@ -123,6 +148,11 @@ void FakeTerminal::writeOutput(std::string_view bytes) {
   if (!bytes.empty()) pending_ = true;
 }
 
+void FakeTerminal::ringBell() {
+  ++bellsRung_;
+  writeOutput("\a");  // as the real terminal does
+}
+
 void FakeTerminal::flush() {
   if (!pending_) return;
   pending_ = false;
@@ -133,14 +163,26 @@ void FakeTerminal::flush() {
   sentOutput_ = output_.size();
 }
 
-KeyByte FakeTerminal::readKeyByte(int) {
+FakeTerminal::ScriptEntry FakeTerminal::nextEntry() {
   flush();
   readMoments_.push_back({writesSent_, cursorVisible_, cursorRow_, cursorColumn_});
-  if (script_.empty()) return {KeyByteStatus::ended, 0};
-  const KeyByte next = script_.front();
+  if (breakIsRequested()) return {InputStatus::interrupted, {}, 0, false};
+  if (script_.empty()) return {InputStatus::ended, {}, 0, false};
+  const ScriptEntry next = script_.front();
   script_.pop_front();
-  if (next.status == KeyByteStatus::interrupted && onInterrupt_) onInterrupt_();
+  if (next.status == InputStatus::interrupted && onInterrupt_) onInterrupt_();
   return next;
+}
+
+KeyRead FakeTerminal::readKey(int) {
+  const ScriptEntry next = nextEntry();
+  return {next.status, next.key};
+}
+
+ByteRead FakeTerminal::readInputByte() {
+  const ScriptEntry next = nextEntry();
+  EXPECT_FALSE(next.keyOnly) << "a key pressed where a redirected input was read";
+  return {next.status, next.byte};
 }
 
 // Keys typed on a keyboard are dropped; a redirected input keeps its bytes.

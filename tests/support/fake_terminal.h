@@ -1,11 +1,13 @@
 #pragma once
 // A terminal in memory for the console's tests: a grid of bytes for the
 // screen, the cursor and its visibility, everything written to standard
-// output, and a script of key bytes for standard input.
+// output, and a script of keys (the keyboard) or bytes (a redirected
+// standard input).
 //
 // It keeps the contract of the real terminal that the console relies on:
 // screen operations and output bytes are gathered and sent by flush(), which
-// every readKeyByte and pause does first; putGlyph shows the byte at the
+// every read and pause does first; a read while a break is pending ends at
+// once (interrupted); putGlyph shows the byte at the
 // cursor and moves it one column on, without wrapping; scrollWindowUp moves
 // rows 2 to windowBottom up by one and blanks windowBottom, leaving the rows
 // below the window alone.
@@ -33,9 +35,14 @@ class FakeTerminal final : public Terminal {
   // Also resizes the grid and blanks it.
   void setSize(int width, int height);
 
-  // --- The key script. readKeyByte pops one entry; an empty script ends. ---
-  void typeBytes(std::string_view bytes);  // one byte entry per byte
-  void queueTimeout();                     // nothing arrives within the time asked
+  // --- The input script. readKey and readInputByte pop one entry each; an
+  // empty script ends. ---
+  // One entry per byte: for readInputByte the byte, for readKey the key the
+  // byte is on a keyboard (13 Enter, 27 Esc, 8 and 127 Backspace, 9 Tab,
+  // 3 Ctrl+C, 10 a key that does nothing; every other byte types itself).
+  void typeBytes(std::string_view bytes);
+  void pressKey(KeyCode code);  // a key of the keyboard only, such as Left
+  void queueTimeout();          // nothing arrives within the time asked
   void queueEnd();
   void queueInterrupt();  // a break is pending; runs onInterrupt first
   // Runs when an interrupt entry is popped, before it is returned: lets a
@@ -66,7 +73,8 @@ class FakeTerminal final : public Terminal {
   // flush() calls (including those that reads and pauses make) that had
   // anything to send.
   int writesSent() const { return writesSent_; }
-  // For each readKeyByte, in order: how things stood right after the flush
+  int bellsRung() const { return bellsRung_; }
+  // For each read, in order: how things stood right after the flush
   // it made, that is while it waited.
   struct ReadMoment {
     int writesSent;
@@ -96,13 +104,24 @@ class FakeTerminal final : public Terminal {
   void scrollWindowUp() override;
   void setCursorVisible(bool visible) override;
   void writeOutput(std::string_view bytes) override;
+  void ringBell() override;
   void flush() override;
-  KeyByte readKeyByte(int timeoutMs) override;
+  KeyRead readKey(int timeoutMs) override;
+  ByteRead readInputByte() override;
   void discardTypedKeys() override;
   void pause(int milliseconds) override;
 
  private:
+  struct ScriptEntry {
+    InputStatus status;
+    Key key;
+    unsigned char byte;
+    bool keyOnly;  // pressKey's: no byte stands for it
+  };
+
   unsigned char& cell(int row, int column);
+  // Records the moment and pops the next entry; a pending break comes first.
+  ScriptEntry nextEntry();
 
   bool outputRedirected_ = false;
   bool inputRedirected_ = false;
@@ -120,10 +139,11 @@ class FakeTerminal final : public Terminal {
   std::size_t sentOutput_ = 0;  // bytes of output_ that flush() has sent
   bool pending_ = false;        // anything gathered since the last flush
   int writesSent_ = 0;
+  int bellsRung_ = 0;
   std::vector<ReadMoment> readMoments_;
   int misplacedGlyphs_ = 0;
 
-  std::deque<KeyByte> script_;
+  std::deque<ScriptEntry> script_;
   std::function<void()> onInterrupt_;
 
   bool copyOutput_ = false;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "console/console.h"
@@ -120,7 +121,9 @@ TEST_F(LineInputTest, ALineThatWrapsAtTheFootOfTheWindowScrollsIt) {
 TEST_F(LineInputTest, EnterMidLineEndsTheLineFromTheCursorsRow) {
   start(false, false);
   const std::string typed = "abcdefghijklmnopqrstuvwx";
-  terminal.typeBytes(typed + "\x1b[H\r");  // Home, then Enter
+  terminal.typeBytes(typed);
+  terminal.pressKey(KeyCode::home);
+  terminal.typeBytes("\r");
   EXPECT_EQ(promptForLine(prompt61), typed);
   EXPECT_EQ(consoleState().cursorRow, 2);
   EXPECT_EQ(consoleState().cursorColumn, 1);
@@ -128,53 +131,62 @@ TEST_F(LineInputTest, EnterMidLineEndsTheLineFromTheCursorsRow) {
   EXPECT_EQ(terminal.rowTrimmed(2), "next" + typed.substr(21));
 }
 
-TEST_F(LineInputTest, AKeyWithoutAFunctionRingsTheBellOnStandardOutput) {
-  // Up, an unknown sequence and Ctrl+Z: one bell each, nothing typed.
+TEST_F(LineInputTest, AKeyWithoutAFunctionRingsTheBell) {
+  // One bell each, nothing typed.
   start(false, false);
-  terminal.typeBytes(
-      "ab\x1b[A\x1b[24~\x1a"
-      "c\r");
+  terminal.typeBytes("ab");
+  terminal.pressKey(KeyCode::noFunction);
+  terminal.pressKey(KeyCode::noFunction);
+  terminal.typeBytes("c\r");
   EXPECT_EQ(promptForLine("Name"), "abc");
-  EXPECT_EQ(terminal.output(), "\a\a\a");
+  EXPECT_EQ(terminal.bellsRung(), 2);
   EXPECT_EQ(terminal.screenText(), "Name? abc");
 
   // On a redirected output the bell comes before the accepted line.
   start(true, false);
-  terminal.typeBytes("ab\x1b[Ac\r");
+  terminal.typeBytes("ab");
+  terminal.pressKey(KeyCode::noFunction);
+  terminal.typeBytes("c\r");
   EXPECT_EQ(promptForLine("Name"), "abc");
   EXPECT_EQ(terminal.output(), "Name? \aabc\r\n");
 }
 
-struct KeysCase {
-  const char* what;
-  std::vector<std::string> script;  // "" stands for a read that times out
-  std::string line;
-};
+// Bytes typed, a key pressed, or a wait that ends without a key.
+using Step = std::variant<std::string, KeyCode, InputStatus>;
 
-void play(FakeTerminal& terminal, const std::vector<std::string>& script) {
-  for (const std::string& bytes : script) {
-    if (bytes.empty()) {
-      terminal.queueTimeout();
-    } else {
-      terminal.typeBytes(bytes);
+void play(FakeTerminal& terminal, const std::vector<Step>& script) {
+  for (const Step& step : script) {
+    if (const auto* bytes = std::get_if<std::string>(&step)) terminal.typeBytes(*bytes);
+    if (const auto* code = std::get_if<KeyCode>(&step)) terminal.pressKey(*code);
+    if (const auto* status = std::get_if<InputStatus>(&step)) {
+      if (*status == InputStatus::timedOut) terminal.queueTimeout();
+      if (*status == InputStatus::interrupted) terminal.queueInterrupt();
     }
   }
 }
 
-TEST_F(LineInputTest, KeysFromATerminal) {
-  const KeysCase cases[] = {
-      {"Esc alone, once nothing follows", {"abc\x1b", "", "x\r"}, "x"},
-      {"Esc before a letter",
+TEST_F(LineInputTest, KeysFromAKeyboard) {
+  struct Case {
+    const char* what;
+    std::vector<Step> script;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"Esc deletes the line",
        {"abc\x1b"
         "d\r"},
        "d"},
-      {"Left and Ins", {"ab\x1b[D\x1b[2~X\r"}, "aXb"},
-      {"Ctrl+Left and Ctrl+End", {"radio file\x1b[1;5D\x1b[1;5F\r"}, "radio"},
-      {"an incomplete sequence that stops", {"a\x1b[1", "", "b\r"}, "ab"},
-      {"byte 10", {"a\nb\r"}, "ab"},
+      {"Left and Ins", {"ab", KeyCode::left, KeyCode::insert, "X\r"}, "aXb"},
+      {"Ctrl+Left and Ctrl+End",
+       {"radio file", KeyCode::wordLeft, KeyCode::deleteToEnd, "\r"},
+       "radio"},
+      {"a wait that ends without a key or a break",
+       {"a", InputStatus::timedOut, InputStatus::interrupted, "b\r"},
+       "ab"},
+      {"a key that does nothing", {"a\nb\r"}, "ab"},
       {"Tab after the prompt's six columns", {"a\tx\r"}, "a x"},
   };
-  for (const KeysCase& c : cases) {
+  for (const Case& c : cases) {
     start(false, false);
     play(terminal, c.script);
     EXPECT_EQ(promptForLine("Name"), c.line) << c.what;
@@ -237,12 +249,12 @@ TEST_F(LineInputTest, EachKeyPressIsShownInOneWriteBeforeTheNextWait) {
 TEST_F(LineInputTest, ARedrawOfManyCellsIsStillOneWrite) {
   start(false, false);
   // Home, Ins, then X, which moves the whole line one cell on.
-  terminal.typeBytes("abcdef\x1b[H\x1b[2~X\r");
+  play(terminal, {"abcdef", KeyCode::home, KeyCode::insert, "X\r"});
   const int before = terminal.writesSent();
   EXPECT_EQ(promptForLine("Name"), "Xabcdef");
-  // Writes made before each read: the prompt, each byte, nothing while a
-  // sequence is incomplete, the cursor's move for Home, nothing for Ins.
-  const std::vector<int> expected = {1, 1, 1, 1, 1, 1, 1, 0, 0, 1, 0, 0, 0, 0, 1};
+  // Writes made before each read: the prompt, each byte, the cursor's move
+  // for Home, nothing for Ins, the whole redraw for X.
+  const std::vector<int> expected = {1, 1, 1, 1, 1, 1, 1, 1, 0, 1};
   const auto& moments = terminal.readMoments();
   ASSERT_EQ(moments.size(), expected.size());
   int previous = before;
@@ -268,20 +280,19 @@ TEST_F(LineInputTest, TheCursorIsShownOnlyWhileTheEditorWaits) {
 
 TEST_F(LineInputTest, TheCursorWaitsWhereTheNextKeyActs) {
   start(false, false);
-  terminal.typeBytes(std::string(17, 'a') + "b\x1b[D\x1b[D\r");
+  play(terminal, {std::string(17, 'a') + "b", KeyCode::left, KeyCode::left, "\r"});
   promptForLine(prompt61);
   struct Place {
     int row;
     int column;
   };
   // At each read: after the prompt and after each byte (the 17th fills the
-  // row, so the cursor waits at the start of the next), then through the
-  // three bytes of each Left.
+  // row, so the cursor waits at the start of the next), then after each Left.
   std::vector<Place> expected;
   for (int i = 0; i < 17; ++i) expected.push_back({1, 64 + i});
   expected.push_back({2, 1});
-  expected.insert(expected.end(), 3, {2, 2});
-  expected.insert(expected.end(), 3, {2, 1});
+  expected.push_back({2, 2});
+  expected.push_back({2, 1});
   expected.push_back({1, 80});
   const auto& moments = terminal.readMoments();
   ASSERT_EQ(moments.size(), expected.size());

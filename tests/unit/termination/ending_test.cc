@@ -152,7 +152,9 @@ TEST_F(EndingTest, ABreakInTheEditorEndsRightAfterTheTypedCharacters) {
         startConsole(false, false, true);
         startUp();
         terminal.setOnInterrupt([] { std::raise(SIGINT); });
-        terminal.typeBytes("abc\x1b[D\x1b[D");
+        terminal.typeBytes("abc");
+        terminal.pressKey(KeyCode::left);
+        terminal.pressKey(KeyCode::left);
         terminal.queueInterrupt();
         promptForLine("Name", site);
       },
@@ -161,7 +163,9 @@ TEST_F(EndingTest, ABreakInTheEditorEndsRightAfterTheTypedCharacters) {
   EXPECT_EXIT(
       {
         startConsole(false, false, true);
-        terminal.typeBytes("abc\x1b[D\x03");
+        terminal.typeBytes("abc");
+        terminal.pressKey(KeyCode::left);
+        terminal.typeBytes("\x03");
         promptForLine("Name", site);
       },
       ExitedWithCode(0), Eq(expected));
