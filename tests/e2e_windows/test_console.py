@@ -11,9 +11,10 @@ from wine_harness import h
 
 # keys typed -> the stages of the edit: (keys, the line shown after them, the
 # cursor's index in the line). A stage ends when the screen shows its line:
-# Wine's console reads Esc and a key right after it as Alt and that key, so
-# a key after Esc waits for the Esc to show. After End and Enter the program
-# reports the line it took as a missing file's name.
+# Wine's console reads Esc and a key close behind it as Alt and that key, so
+# Esc is a stage of its own, after a stage that shows a line it changes.
+# After End and Enter the program reports the line it took as a missing
+# file's name.
 EDITS = {
     "typed text": [(["radio.b90"], "radio.b90", 9)],
     "backspace": [(["radiox", "<BSpace>", ".b90"], "radio.b90", 9)],
@@ -30,8 +31,8 @@ EDITS = {
     "insert toggled off again": [(["abcd", "<Home>", "<IC>", "X", "<IC>", "Y"], "XYbcd", 2)],
     "ctrl+end deletes to the end": [(["abcdef", "<Home>", "<Right>", "<Right>", "<C-End>"],
                                      "ab", 2)],
-    "esc deletes the line": [(["abc", "<Escape>"], "", 0), (["de"], "de", 2)],
-    "esc ends insert mode": [(["abc", "<Home>", "<IC>", "<Escape>"], "", 0),
+    "esc deletes the line": [(["abc"], "abc", 3), (["<Escape>"], "", 0), (["de"], "de", 2)],
+    "esc ends insert mode": [(["abc", "<Home>", "<IC>"], "abc", 0), (["<Escape>"], "", 0),
                              (["de", "<Home>", "X"], "Xe", 1)],
     # The name starts at column 64: the stops are columns 65, 73, ...
     "tab to the next stop": [(["ab", "<Tab>", "c"], "ab" + " " * 7 + "c", 10)],
