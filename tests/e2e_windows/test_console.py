@@ -200,15 +200,15 @@ class Endings(w.WineTest):
 
     def test_ctrl_c_in_the_editor(self):
         # "*Break*" follows the whole line, wherever the cursor stood.
-        cases = {"at the end": ["rad"], "at the line's start": ["rad", "<Home>"]}
-        for description, keys in cases.items():
+        cases = {"at the end": (["rad"], 3), "at the line's start": (["rad", "<Home>"], 0)}
+        for description, (keys, cursor) in cases.items():
             with self.subTest(description):
                 self.use_fresh_directory()
                 self.write_file("rad", b"kept")
                 run = self.terminal()
                 run.type(*keys)
-                run.wait_for(lambda screen: screen.row(h.PROMPT_ROW).rstrip() == h.PROMPT + "rad",
-                             "the typed name")
+                run.wait_for(lambda screen: screen.row(h.PROMPT_ROW).rstrip() == h.PROMPT + "rad"
+                             and screen.cursor == h.prompt_cursor(cursor, 80), "the typed name")
                 run.type("<C-c>")
                 rows = [h.PROMPT + "rad" + h.BREAK, h.KEY_WAIT]
                 screen = run.wait_for_rows(rows, h.PROMPT_ROW, "the break")
