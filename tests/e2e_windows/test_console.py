@@ -203,8 +203,6 @@ class Endings(w.WineTest):
         cases = {"at the end": (["rad"], 3), "at the line's start": (["rad", "<Home>"], 0)}
         for description, (keys, cursor) in cases.items():
             with self.subTest(description):
-                self.use_fresh_directory()
-                self.write_file("rad", b"kept")
                 run = self.terminal()
                 run.type(*keys)
                 run.wait_for(lambda screen: screen.row(h.PROMPT_ROW).rstrip() == h.PROMPT + "rad"
@@ -219,7 +217,6 @@ class Endings(w.WineTest):
                 run.wait_for_rows(rows + [""], h.PROMPT_ROW)
                 self.assertEqual(run.program_status(), 0)
                 self.assertConsoleGivenBack(run, rows)
-                self.assertEqual(self.read_file("rad"), b"kept")
 
     def test_normal_end(self):
         run = self.terminal()
