@@ -274,9 +274,9 @@ class WineTest(h.ProgramTest):
             self.fail("no file helper at %s (set TALLIROS_FILE_HELPER)" % HELPER)
         return helper("short", windows_path(self.path(name)))
 
-    def free_letter(self, order="QRSTUVWXYJKLMNOP"):
+    def free_letter(self):
         """A drive letter that the prefix does not define."""
-        for letter in order:
+        for letter in "QRSTUVWXY":
             if letter not in wine().drives():
                 return letter
         self.skipTest("every drive letter is taken in %s" % wine().prefix)
@@ -284,8 +284,14 @@ class WineTest(h.ProgramTest):
     def link_drive(self, target):
         """Makes `target` a drive of its own (a link in the prefix's
         dosdevices, gone after the test); returns its letter."""
-        letter = self.free_letter(order="MNOPKLJIHGFED")
-        link = os.path.join(wine().prefix, "dosdevices", letter.lower() + ":")
-        os.symlink(target, link)
-        self.addCleanup(os.remove, link)
-        return letter
+        # Letters apart from those that free_letter() hands out as missing;
+        # another test process may link one at the same moment.
+        for letter in "MNOPKLJIHGFED":
+            link = os.path.join(wine().prefix, "dosdevices", letter.lower() + ":")
+            try:
+                os.symlink(target, link)
+            except FileExistsError:
+                continue
+            self.addCleanup(os.remove, link)
+            return letter
+        self.skipTest("every drive letter is taken in %s" % wine().prefix)
