@@ -4,6 +4,7 @@ conversion of both models checked against the file before the run."""
 
 import os
 import random
+import subprocess
 import unittest
 
 import wine_harness as w
@@ -195,6 +196,18 @@ class Conversion(w.WineTest):
                         # A second run leaves the converted file as it is.
                         self.assertEqual(self.convert(layout, None), printed(layout, expected))
                         self.assertEqual(self.read_file("radio." + layout.tag), expected)
+
+    def test_started_without_standard_output(self):
+        # No standard output at all: the notice, printed while the data file
+        # is open, goes nowhere, and certainly not into the file.
+        data = h.data_file(random.Random(80), h.TK931, 478, (h.CHANNEL_BASE + 80,))
+        self.write_file("radio.b90", data)
+        done = subprocess.run([w.wine().wine, w.EXE], input=b"radio.b90\r",
+                              stderr=subprocess.PIPE, cwd=self.workdir, env=w.wine().env,
+                              start_new_session=True, preexec_fn=lambda: os.close(1),
+                              timeout=w.TIMEOUT_SECONDS)
+        self.assertEqual(done.returncode, 0)
+        self.assertEqual(self.read_file("radio.b90"), h.converted(data, h.TK931))
 
     def test_short_files_grow_to_the_last_entry(self):
         rng = random.Random(478)
