@@ -7,14 +7,16 @@ Reports
   * the system calls made on the data file per channel entry (read, write,
     lseek, pread64, pwrite64 on the file's descriptor, counted with strace;
     skipped when strace is not installed);
-  * the whole run's wall time as a ratio to `cat` of the same file, the
-    median of several runs of each, interleaved;
+  * the whole run's wall time as a ratio to `cat` of the same file, both
+    redirected alike, the median of many runs of each, interleaved (target:
+    at most 1.15);
   * the same ratio for a sparse 1 GiB file named as a TK-931HD file, and the
     run's time on it against its time on the small file: the pass touches
     only the entries, so the cost must not grow with the file's size.
 
 Exit status 1 when the system-call target is missed, 0 otherwise (the
-timings are reported, never judged: they depend on the machine).
+timings are shown against their targets but never change the status: they
+depend on the machine and its load).
 """
 
 import argparse
@@ -32,6 +34,7 @@ ENTRIES = 100  # TK-931HD: 10 blocks of 10 entries
 ENTRY_OFFSETS = [560 + 192 * block + 2 * index for block in range(10) for index in range(10)]
 SMALLEST_LENGTH = ENTRY_OFFSETS[-1] + 2  # 2308
 TARGET_CALLS_PER_ENTRY = 6
+TARGET_RATIO = 1.15  # the whole run against `cat` of the same file
 ENV = {"PATH": "/usr/bin:/bin", "LC_ALL": "C.UTF-8"}
 FILE_CALLS = ("read", "write", "lseek", "pread64", "pwrite64")
 
@@ -47,13 +50,43 @@ def data_file():
     return bytes(data)
 
 
+def run_redirected(command, directory, name, output=None):
+    """One whole run of a command as a script makes it:
+        command < TYPED > OUTPUT 2>&1
+    in the data file's folder, TYPED holding the name and a carriage return,
+    OUTPUT a file of that folder (or `output`). Started with posix_spawn and
+    awaited with waitpid, so that little but the command's own run is timed.
+    Returns its exit status and its wall time in seconds, start to exit."""
+    typed = os.path.join(directory, ".typed")
+    with open(typed, "wb") as stream:
+        stream.write((name + "\r").encode())
+    source = os.open(typed, os.O_RDONLY)
+    sink = os.open(output or os.path.join(directory, ".output"),
+                   os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644)
+    here = os.getcwd()
+    os.chdir(directory)
+    try:
+        actions = [(os.POSIX_SPAWN_DUP2, source, 0), (os.POSIX_SPAWN_DUP2, sink, 1),
+                   (os.POSIX_SPAWN_DUP2, sink, 2)]
+        start = time.perf_counter()
+        child = os.posix_spawn(command[0], command, ENV, file_actions=actions, setsid=True)
+        _, status = os.waitpid(child, 0)
+        seconds = time.perf_counter() - start
+    finally:
+        os.chdir(here)
+        os.close(source)
+        os.close(sink)
+    return os.waitstatus_to_exitcode(status), seconds
+
+
 def run_program(binary, directory, name):
-    done = subprocess.run([binary], input=(name + "\r").encode(), stdout=subprocess.PIPE,
-                          stderr=subprocess.PIPE, cwd=directory, env=ENV,
-                          start_new_session=True, timeout=60)
-    if done.returncode != 0 or b"Process Complete" not in done.stdout:
+    status, seconds = run_redirected([binary], directory, name)
+    with open(os.path.join(directory, ".output"), "rb") as stream:
+        output = stream.read()
+    if status != 0 or b"Process Complete" not in output:
         sys.exit("the program did not convert %s: status %d, output %r"
-                 % (name, done.returncode, done.stdout[-200:]))
+                 % (name, status, output[-200:]))
+    return seconds
 
 
 def count_file_calls(binary, directory, name):
@@ -75,19 +108,20 @@ def count_file_calls(binary, directory, name):
     return counts
 
 
-def wall_times(binary, directory, name, runs, restore=None):
-    """Median seconds of the program's run and of `cat` on the same file."""
+def wall_times(binary, directory, name, runs, restore=None, cat_output=None):
+    """Median seconds of the program's whole run and of `cat` of the same
+    file, both started and redirected alike (but for cat_output), one after
+    the other in each round."""
+    cat_path = shutil.which("cat", path=ENV["PATH"])
     program, cat = [], []
-    path = os.path.join(directory, name)
     for _ in range(runs):
         if restore:
             restore()
-        start = time.perf_counter()
-        run_program(binary, directory, name)
-        program.append(time.perf_counter() - start)
-        start = time.perf_counter()
-        subprocess.run(["cat", path], stdout=subprocess.DEVNULL, check=True)
-        cat.append(time.perf_counter() - start)
+        program.append(run_program(binary, directory, name))
+        status, seconds = run_redirected([cat_path, name], directory, name, cat_output)
+        if status != 0:
+            sys.exit("cat %s failed: status %d" % (name, status))
+        cat.append(seconds)
     return statistics.median(program), statistics.median(cat)
 
 
@@ -97,7 +131,10 @@ def main():
     parser.add_argument("binary", nargs="?",
                         default=os.path.join(here, "..", "build", "talliros"),
                         help="the built program (default: build/talliros)")
-    parser.add_argument("--runs", type=int, default=9, help="runs of each timing (default 9)")
+    parser.add_argument("--runs", type=int, default=301,
+                        help="runs of each timing (default 301)")
+    parser.add_argument("--big-runs", type=int, default=9,
+                        help="runs of each timing on the 1 GiB file (default 9)")
     parser.add_argument("--dir", default=None,
                         help="where to put the data files (default: a temporary directory)")
     arguments = parser.parse_args()
@@ -131,17 +168,22 @@ def main():
             print("system calls on the data file: not counted (strace is not installed)")
 
         program, cat = wall_times(binary, directory, small, arguments.runs, restore_small)
-        print("wall time, %d-byte file (median of %d): program %.2f ms, cat %.2f ms, ratio %.2f"
-              % (SMALLEST_LENGTH, arguments.runs, program * 1e3, cat * 1e3, program / cat))
+        ratio = program / cat
+        print("whole run against cat, %d-byte file (median of %d): program %.2f ms, cat %.2f ms"
+              % (SMALLEST_LENGTH, arguments.runs, program * 1e3, cat * 1e3))
+        print("  ratio: %.2f  (target: at most %.2f)  %s"
+              % (ratio, TARGET_RATIO, "ok" if ratio <= TARGET_RATIO else "over"))
 
         big = "big.f90"
         with open(os.path.join(directory, big), "wb") as stream:
             stream.write(original)
             stream.truncate(1 << 30)  # sparse: only the first block holds data
-        big_program, big_cat = wall_times(binary, directory, big, arguments.runs)
+        # cat's gigabyte goes to /dev/null, not onto the disk.
+        big_program, big_cat = wall_times(binary, directory, big, arguments.big_runs,
+                                          cat_output=os.devnull)
         print("wall time, sparse 1 GiB file (median of %d): program %.2f ms, cat %.2f ms, "
               "ratio %.4f"
-              % (arguments.runs, big_program * 1e3, big_cat * 1e3, big_program / big_cat))
+              % (arguments.big_runs, big_program * 1e3, big_cat * 1e3, big_program / big_cat))
         print("  program on 1 GiB against the small file: %.2f  (target: about 1, no growth)"
               % (big_program / program))
     finally:

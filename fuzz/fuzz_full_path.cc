@@ -5,8 +5,8 @@
 // directory bytes follow, high 2 bits: how often they repeat, so that long
 // directories are reached); byte 1 holds flags (bit 0: the current directory
 // cannot be had, bit 1: drive D exists as well as C); then the directory
-// bytes, each mapped onto a byte a real directory name may hold; the rest is
-// the typed name.
+// bytes, each mapped onto a byte a real directory name may hold or onto "/",
+// which separates the directory's components; the rest is the typed name.
 
 #include <algorithm>
 #include <cstddef>
@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/full_path.h"
 #include "platform/file_system.h"
@@ -26,29 +27,27 @@ using namespace talliros;
 
 constexpr std::string_view directoryBytes =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789"
-    "._-~ !#$%&'()@^{}`*?\\\\\\\x80\xE9\xFF";
+    "._-~ !#$%&'()@^{}`*?\\\\///\x80\xE9\xFF";
 constexpr std::string_view forbiddenPastDrive = "\"+,:;<=>[]|";
 
 class FakeDrives : public FileSystem {
  public:
-  FakeDrives(std::optional<std::string> directory, bool driveD)
+  FakeDrives(std::optional<std::vector<std::string>> directory, bool driveD)
       : directory_(std::move(directory)), driveD_(driveD) {}
 
   bool driveExists(char letter) override { return letter == 'C' || (driveD_ && letter == 'D'); }
-  std::optional<std::string> currentDirectory(char letter) override {
+  std::optional<std::vector<std::string>> currentDirectory(char letter) override {
     if (!driveExists(letter)) std::abort();  // asked only about a drive that exists
     return directory_;
   }
-  bool ordinaryFileMatches(std::string_view) override { return false; }
-  OpenResult openFile(std::string_view, FileAccess) override { return {-1, FileFault::notFound}; }
-  FileFault createFile(std::string_view) override { return FileFault::other; }
-  FileFault seekTo(FileHandle, std::int64_t) override { return FileFault::other; }
-  ReadResult readByte(FileHandle) override { return {0, 0, FileFault::other}; }
-  WriteResult writeByte(FileHandle, std::uint8_t) override { return {0, FileFault::other}; }
-  FileFault closeFile(FileHandle) override { return FileFault::other; }
+  ResolvedEntry resolve(const FullPath&) override { return {}; }
+  OpenResult openFile(const ResolvedEntry&, FileAccess) override {
+    return {nullptr, FileFault::notFound};
+  }
+  FileFault createFile(ResolvedEntry&) override { return FileFault::other; }
 
  private:
-  std::optional<std::string> directory_;
+  std::optional<std::vector<std::string>> directory_;
   bool driveD_;
 };
 
@@ -99,10 +98,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   input.remove_prefix(count);
   const std::string_view name = input;
+  std::vector<std::string> components;
+  for (std::size_t start = 0; start < directory.size();) {
+    std::size_t end = directory.find('/', start);
+    if (end == std::string::npos) end = directory.size();
+    if (end > start) components.push_back(directory.substr(start, end - start));
+    start = end + 1;
+  }
 
   const bool directoryKnown = (flags & 1) == 0;
   const bool driveD = (flags & 2) != 0;
-  FakeDrives drives(directoryKnown ? std::optional<std::string>(directory) : std::nullopt, driveD);
+  FakeDrives drives(directoryKnown ? std::optional(components) : std::nullopt, driveD);
   const FullPathOutcome outcome = buildFullPath(name, drives);
 
   char letter = 'C';
@@ -120,12 +126,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(outcome.error == 0 || outcome.error == errors::badFileName);
   }
   if (outcome.error != 0) {
-    check(outcome.path.empty());
+    check(outcome.path.text.empty() && outcome.path.directories.empty());
     return 0;
   }
 
-  const std::string& path = outcome.path;
+  const FullPath& full = outcome.path;
+  const std::string& path = full.text;
   check(path.size() >= 2 && path.size() <= maxFullPathLength);
+  check(full.drive == letter);
   check(path[0] == letter && path[1] == ':');
   const std::string_view rest = std::string_view(path).substr(2);
   check(rest.empty() || rest[0] == '\\' || rest[0] == '/');
@@ -133,14 +141,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(static_cast<unsigned char>(c) >= 0x20);
     check(forbiddenPastDrive.find(c) == std::string_view::npos);
   }
-  // The current directory is used as it is; every other component obeys the
-  // copy rules.
-  const bool onlyTypedComponents = absolute || directory.empty();
+  // The current directory is used as it is, its components never split; a
+  // ".." takes them from the end only. Every other component obeys the copy
+  // rules.
+  const bool onlyTypedComponents = absolute || components.empty();
   bool directoryHasLower = false;
   for (char c : directory) directoryHasLower = directoryHasLower || isLower(c);
   if (absolute || !directoryHasLower) {
     for (char c : rest) check(!isLower(c));
   }
   if (onlyTypedComponents) checkAllShort(rest.empty() ? rest : rest.substr(1));
+  check(full.fromCurrentDirectory <= full.directories.size());
+  check(full.fromCurrentDirectory <= (absolute ? 0 : components.size()));
+  std::size_t length = 2;
+  for (std::size_t i = 0; i < full.directories.size(); ++i) {
+    const std::string& component = full.directories[i];
+    if (i < full.fromCurrentDirectory) {
+      check(component == components[i]);
+    } else {
+      check(isShortComponent(component));
+      for (char c : component) check(!isLower(c));
+    }
+    length += 1 + component.size();
+  }
+  check(isShortComponent(full.fileName));
+  check(full.fileName.find_first_of("\\/") == std::string::npos);
+  for (char c : full.fileName) check(!isLower(c));
+  check(length + 1 + full.fileName.size() == path.size());
   return 0;
 }

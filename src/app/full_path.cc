@@ -1,6 +1,5 @@
 #include "app/full_path.h"
 
-#include <algorithm>
 #include <vector>
 
 #include "termination/run_time_error.h"
@@ -25,11 +24,12 @@ char toCapital(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a'
 struct Segment {
   char separator;
   std::string text;
+  bool fromCurrentDirectory = false;
 };
 
 struct Path {
-  std::string drive;  // "C:"
-  std::vector<Segment> segments;
+  std::string drive;              // "C:"
+  std::vector<Segment> segments;  // the last one is the file-name part
 
   std::size_t length() const {
     std::size_t total = drive.size();
@@ -37,12 +37,21 @@ struct Path {
     return total;
   }
 
-  std::string text() const {
-    std::string result = drive;
+  FullPath fullPath() const {
+    FullPath result;
+    result.text = drive;
+    result.drive = drive.front();
     for (const Segment& segment : segments) {
-      result += segment.separator;
-      result += segment.text;
+      result.text += segment.separator;
+      result.text += segment.text;
     }
+    for (std::size_t i = 0; i + 1 < segments.size(); ++i) {
+      result.directories.push_back(segments[i].text);
+      // ".." removes from the end only, so the current directory's
+      // components stay a prefix.
+      if (segments[i].fromCurrentDirectory) ++result.fromCurrentDirectory;
+    }
+    if (!segments.empty()) result.fileName = segments.back().text;
     return result;
   }
 };
@@ -132,14 +141,13 @@ int copyName(Path& path, std::string_view rest, char firstSeparator) {
   return path.length() > maxFullPathLength ? errors::badFileName : 0;
 }
 
-std::vector<Segment> directorySegments(std::string_view directory) {
+// The current directory's components as they are: the system's own names,
+// whatever bytes they hold.
+std::vector<Segment> directorySegments(const std::vector<std::string>& components) {
   std::vector<Segment> segments;
-  std::size_t start = 0;
-  while (start < directory.size()) {
-    std::size_t end = directory.find('\\', start);
-    if (end == std::string_view::npos) end = directory.size();
-    segments.push_back({defaultSeparator, std::string(directory.substr(start, end - start))});
-    start = end + 1;
+  segments.reserve(components.size());
+  for (const std::string& component : components) {
+    segments.push_back({defaultSeparator, component, true});
   }
   return segments;
 }
@@ -161,27 +169,19 @@ FullPathOutcome buildFullPath(std::string_view name, FileSystem& drives) {
     const char root = name.front();
     name.remove_prefix(1);
     if (const int error = copyName(path, name, root)) return {error, {}};
-    return {0, path.text()};
+    return {0, path.fullPath()};
   }
   const auto directory = drives.currentDirectory(letter);
   if (!directory) return {errors::deviceUnavailable, {}};
   path.segments = directorySegments(*directory);
   if (const int error = copyName(path, name, defaultSeparator)) return {error, {}};
-  return {0, path.text()};
+  return {0, path.fullPath()};
 }
 
-std::string resolveFullPath(std::string_view name, FileSystem& drives, CallSite site) {
+FullPath resolveFullPath(std::string_view name, FileSystem& drives, CallSite site) {
   FullPathOutcome outcome = buildFullPath(name, drives);
   if (outcome.error != 0) raiseRunTimeError(outcome.error, site);
   return std::move(outcome.path);
-}
-
-std::string_view fileNamePart(std::string_view fullPath) {
-  const auto last = fullPath.find_last_of("\\/");
-  if (last == std::string_view::npos) {
-    return fullPath.substr(std::min<std::size_t>(2, fullPath.size()));
-  }
-  return fullPath.substr(last + 1);
 }
 
 }  // namespace talliros

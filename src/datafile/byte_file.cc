@@ -18,23 +18,18 @@ int refusalError(FileFault fault, DiskRequest request) {
   return diskFailureError(fault, request).value_or(errors::pathFileAccessError);
 }
 
-void release(ByteFile& file) {
-  file.open = false;
-  file.handle = -1;
-}
-
 // Closes the file before a failure is raised, so that the ending sequence
 // does not meet it again; first puts back the low byte of an entry whose
 // high byte could not be written (as best it can: the disk is failing).
 [[noreturn]] void closeAndRaise(ByteFile& file, int error, CallSite site) {
   if (file.restoreOnFailure.armed) {
     file.restoreOnFailure.armed = false;
-    if (file.files->seekTo(file.handle, file.restoreOnFailure.position - 1) == FileFault::none) {
-      file.files->writeByte(file.handle, file.restoreOnFailure.value);
+    if (file.handle->seekTo(file.restoreOnFailure.position - 1) == FileFault::none) {
+      file.handle->writeByte(file.restoreOnFailure.value);
     }
   }
-  file.files->closeFile(file.handle);
-  release(file);
+  file.handle->close();
+  file.handle.reset();
   raiseRunTimeError(error, site);
 }
 
@@ -50,7 +45,7 @@ void seekFor(ByteFile& file, Position position, CallSite site) {
   if (position < 1) raiseRunTimeError(errors::badRecordNumber, site);
   const std::int32_t offset = position - 1;
   if (file.offsetKnown && file.trackedOffset == offset) return;
-  if (file.files->seekTo(file.handle, offset) != FileFault::none) {
+  if (file.handle->seekTo(offset) != FileFault::none) {
     raiseRunTimeError(errors::badRecordNumber, site);
   }
 }
@@ -58,18 +53,21 @@ void seekFor(ByteFile& file, Position position, CallSite site) {
 }  // namespace
 
 ByteFile& openByteFile(std::string_view name, FileSystem& files, CallSite site) {
-  if (dataFile.open) raiseRunTimeError(errors::fileAlreadyOpen, site);
+  if (dataFile.handle) raiseRunTimeError(errors::fileAlreadyOpen, site);
   if (name.empty()) raiseRunTimeError(errors::badFileNameOrNumber, site);
-  const std::string path = resolveFullPath(name, files, site);
-  if (isPattern(fileNamePart(path))) raiseRunTimeError(errors::badFileName, site);
+  const FullPath path = resolveFullPath(name, files, site);
+  if (isPattern(path.fileName)) raiseRunTimeError(errors::badFileName, site);
+  // The one entry that every request below goes to, and that the creation
+  // fills in when it is missing.
+  ResolvedEntry entry = files.resolve(path);
 
   FileAccess access = FileAccess::readWrite;
   bool created = false;
   for (;;) {
-    const OpenResult opened = files.openFile(path, access);
+    OpenResult opened = files.openFile(entry, access);
     const FileFault fault = opened.fault;
     if (fault == FileFault::none) {
-      dataFile = ByteFile{&files, opened.handle, access, 0, false, true, {}};
+      dataFile = ByteFile{std::move(opened.file), access, 0, false, {}};
       registerDataFileClose(closeAtEnd);
       return dataFile;
     }
@@ -99,7 +97,7 @@ ByteFile& openByteFile(std::string_view name, FileSystem& files, CallSite site) 
       case FileFault::pathNotFound: raiseRunTimeError(errors::pathNotFound, site);
       case FileFault::noFreeHandle: raiseRunTimeError(errors::tooManyFiles, site);
       case FileFault::notFound: {
-        const FileFault creation = files.createFile(path);
+        const FileFault creation = files.createFile(entry);
         if (creation == FileFault::diskFull || creation == FileFault::noFreeHandle) {
           raiseRunTimeError(errors::tooManyFiles, site);  // no directory entry to be had
         }
@@ -118,7 +116,7 @@ ByteFile& openByteFile(std::string_view name, FileSystem& files, CallSite site) 
 
 std::uint8_t readByteAt(ByteFile& file, Position position, CallSite site) {
   seekFor(file, position, site);
-  const ReadResult read = file.files->readByte(file.handle);
+  const ReadResult read = file.handle->readByte();
   if (read.fault != FileFault::none) {
     closeAndRaise(file, refusalError(read.fault, DiskRequest::other), site);
   }
@@ -130,7 +128,7 @@ std::uint8_t readByteAt(ByteFile& file, Position position, CallSite site) {
 void writeByteAt(ByteFile& file, Position position, int value, CallSite site) {
   if (value < 0 || value > 255) raiseRunTimeError(errors::illegalFunctionCall, site);
   seekFor(file, position, site);
-  const WriteResult written = file.files->writeByte(file.handle, static_cast<std::uint8_t>(value));
+  const WriteResult written = file.handle->writeByte(static_cast<std::uint8_t>(value));
   if (written.fault == FileFault::diskFull ||
       (written.fault == FileFault::none && written.count == 0)) {
     closeAndRaise(file, errors::diskFull, site);
@@ -150,9 +148,9 @@ void writeHighByteAt(ByteFile& file, Position position, int value, std::uint8_t 
 }
 
 void closeByteFile(ByteFile& file, CallSite site) {
-  if (!file.open) return;
-  const FileFault fault = file.files->closeFile(file.handle);
-  release(file);
+  if (!file.handle) return;
+  const FileFault fault = file.handle->close();
+  file.handle.reset();
   if (fault != FileFault::none) raiseRunTimeError(refusalError(fault, DiskRequest::other), site);
 }
 

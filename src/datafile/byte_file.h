@@ -4,6 +4,7 @@
 // system, and every failure ends the program with its run-time error.
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include "platform/file_system.h"
@@ -14,14 +15,12 @@ namespace talliros {
 using Position = std::int32_t;  // 1 is the file's first byte
 
 struct ByteFile {
-  FileSystem* files = nullptr;
-  FileHandle handle = -1;
+  std::unique_ptr<OpenFile> handle;           // null when no file is open
   FileAccess access = FileAccess::readWrite;  // what the system granted
   // The 0-based offset where the system's file pointer stands after the last
   // read or write; a request there needs no move of the pointer.
   std::int32_t trackedOffset = 0;
   bool offsetKnown = false;
-  bool open = false;
   // While an entry's high byte is written: the entry's low byte as it was,
   // put back when that write fails, so that no entry is left half rewritten.
   struct {
@@ -33,8 +32,9 @@ struct ByteFile {
 
 // Opens the named file for byte update, creating it empty when it is
 // missing; falls back to writing only and then to reading only when the
-// system refuses. Hands its close to the ending sequence. At most one file
-// is open at a time.
+// system refuses. The name is resolved once, and every request of the open
+// goes to that one entry. Hands its close to the ending sequence. At most
+// one file is open at a time.
 ByteFile& openByteFile(std::string_view name, FileSystem& files, CallSite site = CallSite::here());
 
 // The byte at the position; 0 at or past the end of the file.

@@ -1,13 +1,16 @@
 #pragma once
 // The program's view of the disk. Paths handed in are full paths as the
-// name rules build them ("C:\DATA\RADIO.B90"); the implementation maps them
-// onto its own file system. PosixFileSystem is the real one; the unit tests
-// use an in-memory fake.
+// name rules build them ("C:\DATA\RADIO.B90"); each system maps them onto
+// its own file system. A full path is resolved once, to one real entry, and
+// the existence test, the open and the creation all work on that entry, so
+// the file that was tested is the file that is converted.
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
+#include <vector>
 
 namespace talliros {
 
@@ -30,11 +33,39 @@ enum class FileFault {
 
 enum class FileAccess { readWrite, writeOnly, readOnly };
 
-using FileHandle = int;
+// A full path as the name rules build it from a typed name.
+struct FullPath {
+  // "C:\DATA\RADIO.B90": the drive, each directory after the separator typed
+  // before it, then the file-name part; at most 129 characters.
+  std::string text;
+  char drive = 'C';
+  // The directories from the drive's root on. The first
+  // `fromCurrentDirectory` of them are the drive's current directory's own,
+  // as the system gave them: used as they are, never split and never read as
+  // patterns. The others are as the copy rules made them (capitals, 8.3).
+  std::vector<std::string> directories;
+  std::size_t fromCurrentDirectory = 0;
+  // Empty when the name named a directory; may be a pattern.
+  std::string fileName;
+};
 
-struct OpenResult {
-  FileHandle handle;
-  FileFault fault;  // none when the file is open
+// What a full path resolved to.
+enum class EntryKind {
+  missing,       // no entry that can serve the file name (its directory exists)
+  noDirectory,   // a directory of the path does not resolve
+  ordinaryFile,  // a regular file after following links, not hidden
+  directory,
+  other,
+};
+
+// One real entry of the file system, as resolve() found it. Only the file
+// system that made it reads `systemPath`.
+struct ResolvedEntry {
+  EntryKind kind = EntryKind::missing;
+  // The entry's own path in the system's terms. For a missing file: where
+  // the file of that name would be created (its real directory and the name
+  // as the rules produced it); empty for noDirectory.
+  std::string systemPath;
 };
 
 struct ReadResult {
@@ -48,27 +79,55 @@ struct WriteResult {
   FileFault fault;
 };
 
+// An open file of the system. It owns its handle and closes it once: by
+// close(), or when it is destroyed without having been closed.
+class OpenFile {
+ public:
+  virtual ~OpenFile() = default;
+  // Sets the file pointer, counted from the start.
+  virtual FileFault seekTo(std::int64_t offset) = 0;
+  virtual ReadResult readByte() = 0;
+  virtual WriteResult writeByte(std::uint8_t value) = 0;
+  // The handle is given up whatever the system answers; a second call does
+  // nothing and answers none.
+  virtual FileFault close() = 0;
+};
+
+struct OpenResult {
+  std::unique_ptr<OpenFile> file;  // null unless fault is none
+  FileFault fault;
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
   // Drive questions for the name rules.
   virtual bool driveExists(char letter) = 0;
-  // The drive's current directory with "\" between components and no leading
-  // one ("" for the root); nothing when it cannot be had.
-  virtual std::optional<std::string> currentDirectory(char letter) = 0;
+  // The components of the drive's current directory, outermost first, each
+  // as the system gives it (none for the root); nothing when it cannot be
+  // had.
+  virtual std::optional<std::vector<std::string>> currentDirectory(char letter) = 0;
 
-  // True when an ordinary file (not hidden, not a directory or device)
-  // matches the path; its file-name part may be a pattern. Never fails.
-  virtual bool ordinaryFileMatches(std::string_view fullPath) = 0;
+  // The one resolution of a full path. Each directory component resolves
+  // among directories, the file name among ordinary files; of those, the one
+  // whose real name equals the component byte for byte wins, otherwise the
+  // first in byte order whose name matches it. The file name may be a
+  // pattern (the existence test); a pattern in a directory matches nothing.
+  // When no ordinary file serves the file name but another entry of that
+  // name is there, the entry is that one (directory or other); an empty
+  // file name resolves to the directory itself. Never fails: what cannot be
+  // found is missing or noDirectory.
+  virtual ResolvedEntry resolve(const FullPath& path) = 0;
 
-  virtual OpenResult openFile(std::string_view fullPath, FileAccess access) = 0;
-  // Creates the file empty and closes it again.
-  virtual FileFault createFile(std::string_view fullPath) = 0;
-  virtual FileFault seekTo(FileHandle handle, std::int64_t offset) = 0;
-  virtual ReadResult readByte(FileHandle handle) = 0;
-  virtual WriteResult writeByte(FileHandle handle, std::uint8_t value) = 0;
-  virtual FileFault closeFile(FileHandle handle) = 0;
+  // Opens the resolved entry itself, never waiting; what is opened must be
+  // an ordinary file, or the open is refused with `other`. A missing entry
+  // gives notFound, a missing directory pathNotFound.
+  virtual OpenResult openFile(const ResolvedEntry& entry, FileAccess access) = 0;
+  // Creates a missing entry empty and closes it again; on success the entry
+  // is the new ordinary file. Never follows a link and never takes an entry
+  // that is there already (that is refused with `other`).
+  virtual FileFault createFile(ResolvedEntry& entry) = 0;
 };
 
 }  // namespace talliros

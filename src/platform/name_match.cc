@@ -82,14 +82,53 @@ bool matchesShortPattern(std::string_view pattern, std::string_view name) {
          fieldMatches<3>(patternParts.extension, nameParts.extension);
 }
 
+bool standsFor(std::string_view component, std::string_view realName) {
+  const std::string capitals = raiseToCapitals(realName);
+  if (!isPattern(component)) return capitals == component;
+  return isValidShortName(capitals) && matchesShortPattern(component, capitals);
+}
+
 std::optional<std::string> chooseEntry(std::string_view component,
-                                       const std::vector<std::string>& realNames) {
+                                       const std::vector<std::string>& servingNames) {
+  const bool pattern = isPattern(component);
   std::optional<std::string> chosen;
-  for (const std::string& real : realNames) {
-    if (real == component) return real;
-    if (raiseToCapitals(real) == component && (!chosen || real < *chosen)) chosen = real;
+  for (const std::string& real : servingNames) {
+    if (!pattern && real == component) return real;
+    if (standsFor(component, real) && (!chosen || real < *chosen)) chosen = real;
   }
   return chosen;
+}
+
+std::optional<EntryChoice> chooseDirectoryEntry(
+    const std::string& component, EntryKind wanted, bool orElseAny,
+    const std::function<EntryKind(const std::string& name)>& kindOf,
+    const std::function<std::optional<std::vector<std::string>>()>& listNames) {
+  std::optional<EntryChoice> exact;
+  if (!isPattern(component)) {
+    const EntryKind kind = kindOf(component);
+    if (kind == wanted) return EntryChoice{component, kind};
+    if (kind != EntryKind::missing) exact = EntryChoice{component, kind};
+  }
+  const auto names = listNames();
+  if (!names) return orElseAny ? exact : std::nullopt;
+  std::vector<std::string> serving;
+  std::vector<std::string> others;
+  for (const std::string& name : *names) {
+    if (!standsFor(component, name)) continue;
+    const EntryKind kind = kindOf(name);
+    if (kind == wanted) {
+      serving.push_back(name);
+    } else if (kind != EntryKind::missing) {
+      others.push_back(name);
+    }
+  }
+  if (auto chosen = chooseEntry(component, serving)) return EntryChoice{std::move(*chosen), wanted};
+  if (!orElseAny) return std::nullopt;
+  if (auto chosen = chooseEntry(component, others)) {
+    const EntryKind kind = kindOf(*chosen);
+    return EntryChoice{std::move(*chosen), kind};
+  }
+  return exact;
 }
 
 }  // namespace talliros

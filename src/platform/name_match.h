@@ -1,12 +1,16 @@
 #pragma once
 // Short (8.3) names as the program's disk model knows them, and how a name
-// component is matched against the names a real directory holds. Pure text
-// work, shared by the name rules and by the real file system.
+// component is matched against the names a real directory holds. Text work
+// and the one choice among a directory's entries, shared by the name rules
+// and by every file system.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/file_system.h"
 
 namespace talliros {
 
@@ -25,9 +29,33 @@ bool isValidShortName(std::string_view name);
 // nothing at the end of its part, anything else itself.
 bool matchesShortPattern(std::string_view pattern, std::string_view name);
 
-// Picks the real entry for a component: the name equal to it byte for byte,
-// otherwise the first in byte order whose capitals equal it.
+// Whether a real name can stand for a component: its capitals equal the
+// component, or, when the component is a pattern, its capitals are a valid
+// short name that the pattern matches.
+bool standsFor(std::string_view component, std::string_view realName);
+
+// Picks the real entry for a component among the names that can serve it:
+// the name equal to it byte for byte (never for a pattern), otherwise the
+// first in byte order that stands for it.
 std::optional<std::string> chooseEntry(std::string_view component,
-                                       const std::vector<std::string>& realNames);
+                                       const std::vector<std::string>& servingNames);
+
+struct EntryChoice {
+  std::string name;  // the real name
+  EntryKind kind;
+};
+
+// The real entry of one directory that a component the name rules made
+// stands for, among the entries that can serve as `wanted` (a directory or
+// an ordinary file), as `kindOf` tells each name's kind (missing when there
+// is no such entry). The exact name is asked about first, so that it is
+// found without listing the directory; only when it cannot serve are the
+// directory's names (from `listNames`, nothing when it cannot be read)
+// looked through. With `orElseAny`, when nothing can serve, the entry of
+// that name that is there all the same, of its own kind.
+std::optional<EntryChoice> chooseDirectoryEntry(
+    const std::string& component, EntryKind wanted, bool orElseAny,
+    const std::function<EntryKind(const std::string& name)>& kindOf,
+    const std::function<std::optional<std::vector<std::string>>()>& listNames);
 
 }  // namespace talliros

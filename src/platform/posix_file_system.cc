@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <vector>
+#include <limits>
 
 #include "platform/name_match.h"
 
@@ -16,29 +16,6 @@ namespace {
 
 constexpr char systemDrive = 'C';
 
-struct SplitPath {
-  std::vector<std::string_view> directories;
-  std::string_view fileName;
-};
-
-bool isSeparator(char c) { return c == '\\' || c == '/'; }
-
-// "C:\DATA\RADIO.B90" into its directories and its file-name part.
-SplitPath splitFullPath(std::string_view fullPath) {
-  SplitPath split;
-  std::string_view rest = fullPath.size() >= 2 ? fullPath.substr(2) : std::string_view{};
-  if (!rest.empty() && isSeparator(rest.front())) rest.remove_prefix(1);
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < rest.size(); ++i) {
-    if (isSeparator(rest[i])) {
-      split.directories.push_back(rest.substr(start, i - start));
-      start = i + 1;
-    }
-  }
-  split.fileName = rest.substr(start);
-  return split;
-}
-
 std::string joinPath(const std::string& directory, std::string_view name) {
   std::string path = directory;
   if (path.empty() || path.back() != '/') path += '/';
@@ -46,11 +23,32 @@ std::string joinPath(const std::string& directory, std::string_view name) {
   return path;
 }
 
-// The names a directory holds; empty when it cannot be read.
-std::vector<std::string> listDirectory(const std::string& directory) {
-  std::vector<std::string> names;
+// What an entry is once symbolic links are followed. A link that leads
+// nowhere (or round in a loop) is an entry all the same, of another kind.
+EntryKind kindAfterLinks(const std::string& path) {
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0) {
+    struct stat own {};
+    return lstat(path.c_str(), &own) == 0 ? EntryKind::other : EntryKind::missing;
+  }
+  if (S_ISREG(status.st_mode)) return EntryKind::ordinaryFile;
+  if (S_ISDIR(status.st_mode)) return EntryKind::directory;
+  return EntryKind::other;
+}
+
+// An entry whose name begins with "." is hidden: never an ordinary file.
+EntryKind kindOf(const std::string& directory, const std::string& name) {
+  const EntryKind kind = kindAfterLinks(joinPath(directory, name));
+  if (kind == EntryKind::ordinaryFile && name.front() == '.') return EntryKind::other;
+  return kind;
+}
+
+// The names a directory holds; nothing when it cannot be read (a directory
+// may be searchable without being readable).
+std::optional<std::vector<std::string>> listDirectory(const std::string& directory) {
   DIR* stream = opendir(directory.c_str());
-  if (stream == nullptr) return names;
+  if (stream == nullptr) return std::nullopt;
+  std::vector<std::string> names;
   while (const dirent* entry = readdir(stream)) {
     const std::string_view name = entry->d_name;
     if (name != "." && name != "..") names.emplace_back(name);
@@ -59,40 +57,14 @@ std::vector<std::string> listDirectory(const std::string& directory) {
   return names;
 }
 
-// The real name in the directory that the component stands for.
-std::optional<std::string> findEntry(const std::string& directory, std::string_view component) {
-  struct stat status {};
-  const std::string exact = joinPath(directory, component);
-  if (lstat(exact.c_str(), &status) == 0) return std::string(component);
-  return chooseEntry(component, listDirectory(directory));
-}
-
-// The real directory that the directory components lead to.
-std::optional<std::string> resolveDirectories(const std::vector<std::string_view>& components) {
-  std::string real = "/";
-  for (std::string_view component : components) {
-    if (component.empty() || isPattern(component)) return std::nullopt;
-    const auto name = findEntry(real, component);
-    if (!name) return std::nullopt;
-    real = joinPath(real, *name);
-    struct stat status {};
-    if (stat(real.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return std::nullopt;
-  }
-  return real;
-}
-
-// Neither hidden nor anything but a regular file once links are followed.
-bool isOrdinaryFile(const std::string& directory, const std::string& name) {
-  if (name.empty() || name.front() == '.') return false;
-  struct stat status {};
-  return stat(joinPath(directory, name).c_str(), &status) == 0 && S_ISREG(status.st_mode);
-}
-
-// A regular file without its owner's write bit is marked read-only.
-bool isMarkedReadOnly(const std::string& path) {
-  struct stat status {};
-  return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
-         (status.st_mode & S_IWUSR) == 0;
+// The entry of `directory` that a component stands for (see
+// chooseDirectoryEntry).
+std::optional<EntryChoice> findEntry(const std::string& directory, const std::string& component,
+                                     EntryKind wanted, bool orElseAny) {
+  return chooseDirectoryEntry(
+      component, wanted, orElseAny,
+      [&](const std::string& name) { return kindOf(directory, name); },
+      [&] { return listDirectory(directory); });
 }
 
 int openFlags(FileAccess access) {
@@ -103,6 +75,94 @@ int openFlags(FileAccess access) {
   }
   return O_RDONLY;
 }
+
+// An open that never waits: a FIFO, a lease held by another program or any
+// other open that would block is refused at once. A signal (the break key)
+// arriving meanwhile is taken at the program's next step.
+int openWithoutWaiting(const std::string& path, int flags, mode_t mode = 0) {
+  for (;;) {
+    const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
+    if (fd >= 0 || errno != EINTR) return fd;
+  }
+}
+
+// What the open got must be a regular file, and one marked read-only is
+// not granted for writing to anyone, the superuser included. Reads and
+// writes of the data file wait as the system makes them.
+FileFault checkOpened(int fd, FileAccess access) {
+  struct stat status {};
+  if (fstat(fd, &status) != 0) return faultFromErrno(errno);
+  if (!S_ISREG(status.st_mode)) return FileFault::other;
+  if (access != FileAccess::readOnly && (status.st_mode & S_IWUSR) == 0) {
+    return FileFault::accessDenied;
+  }
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) return faultFromErrno(errno);
+  return FileFault::none;
+}
+
+class PosixOpenFile final : public OpenFile {
+ public:
+  explicit PosixOpenFile(int fd) : fd_(fd) {}
+  ~PosixOpenFile() override { closeHandle(); }
+  PosixOpenFile(const PosixOpenFile&) = delete;
+  PosixOpenFile& operator=(const PosixOpenFile&) = delete;
+
+  // The file pointer is kept here and every read and write is positioned
+  // (pread, pwrite): the same requests as a seek followed by the transfer,
+  // in one system call instead of two.
+  FileFault seekTo(std::int64_t offset) override {
+    if (offset < 0 || offset > std::numeric_limits<off_t>::max()) return FileFault::other;
+    offset_ = static_cast<off_t>(offset);
+    return FileFault::none;
+  }
+
+  ReadResult readByte() override {
+    for (;;) {
+      unsigned char byte = 0;
+      const ssize_t got = ::pread(fd_, &byte, 1, offset_);
+      if (got >= 0) {
+        offset_ += got;
+        return {static_cast<int>(got), byte, FileFault::none};
+      }
+      if (errno != EINTR) return {0, 0, faultFromErrno(errno)};
+    }
+  }
+
+  WriteResult writeByte(std::uint8_t value) override {
+    for (;;) {
+      const ssize_t written = ::pwrite(fd_, &value, 1, offset_);
+      if (written >= 0) {
+        offset_ += written;
+        return {static_cast<int>(written), FileFault::none};
+      }
+      if (errno == EINTR) continue;
+      if (errno == EBADF && fd_ >= 0) {
+        // Opened for reading only: on a read-only file system that is the
+        // write-protected medium, otherwise the file's own mark.
+        struct statvfs space {};
+        const bool readOnlyMedium = fstatvfs(fd_, &space) == 0 && (space.f_flag & ST_RDONLY) != 0;
+        return {0, readOnlyMedium ? FileFault::writeProtected : FileFault::accessDenied};
+      }
+      return {0, faultFromErrno(errno)};
+    }
+  }
+
+  FileFault close() override { return closeHandle(); }
+
+ private:
+  FileFault closeHandle() {
+    if (fd_ < 0) return FileFault::none;
+    const int fd = fd_;
+    fd_ = -1;
+    // After EINTR the descriptor is closed all the same.
+    if (::close(fd) == 0 || errno == EINTR) return FileFault::none;
+    return faultFromErrno(errno);
+  }
+
+  int fd_;
+  off_t offset_ = 0;
+};
 
 }  // namespace
 
@@ -117,7 +177,7 @@ FileFault faultFromErrno(int error) {
     case EBADF: return FileFault::accessDenied;
     case ETXTBSY:
     case EBUSY:
-    case EAGAIN: return FileFault::sharingOrLock;
+    case EAGAIN: return FileFault::sharingOrLock;  // EWOULDBLOCK: a lease or lock
     case EROFS: return FileFault::writeProtected;
     case EMFILE:
     case ENFILE: return FileFault::noFreeHandle;
@@ -138,98 +198,86 @@ bool PosixFileSystem::driveExists(char letter) {
   return letter == systemDrive && statvfs("/", &space) == 0;
 }
 
-std::optional<std::string> PosixFileSystem::currentDirectory(char letter) {
+std::optional<std::vector<std::string>> PosixFileSystem::currentDirectory(char letter) {
   if (letter != systemDrive) return std::nullopt;
   std::vector<char> buffer(4096);
   while (getcwd(buffer.data(), buffer.size()) == nullptr) {
     if (errno != ERANGE || buffer.size() >= 65536) return std::nullopt;
     buffer.resize(buffer.size() * 2);
   }
-  std::string directory = buffer.data();
+  const std::string_view directory = buffer.data();
   if (directory.empty() || directory.front() != '/') return std::nullopt;
-  directory.erase(0, 1);
-  for (char& c : directory) {
-    if (c == '/') c = '\\';
+  // Split at "/" only: every other byte, "\" too, belongs to a name.
+  std::vector<std::string> components;
+  std::size_t start = 1;
+  while (start < directory.size()) {
+    std::size_t end = directory.find('/', start);
+    if (end == std::string_view::npos) end = directory.size();
+    if (end > start) components.emplace_back(directory.substr(start, end - start));
+    start = end + 1;
   }
-  return directory;
+  return components;
 }
 
-bool PosixFileSystem::ordinaryFileMatches(std::string_view fullPath) {
-  const SplitPath split = splitFullPath(fullPath);
-  const auto directory = resolveDirectories(split.directories);
-  if (!directory || split.fileName.empty()) return false;
-  const bool pattern = isPattern(split.fileName);
-  for (const std::string& name : listDirectory(*directory)) {
-    const std::string capitals = raiseToCapitals(name);
-    const bool matches =
-        pattern ? isValidShortName(capitals) && matchesShortPattern(split.fileName, capitals)
-                : capitals == split.fileName;
-    if (matches && isOrdinaryFile(*directory, name)) return true;
-  }
-  return false;
-}
-
-OpenResult PosixFileSystem::openFile(std::string_view fullPath, FileAccess access) {
-  const SplitPath split = splitFullPath(fullPath);
-  const auto directory = resolveDirectories(split.directories);
-  if (!directory) return {-1, FileFault::pathNotFound};
-  if (split.fileName.empty()) return {-1, FileFault::other};
-  const auto name = findEntry(*directory, split.fileName);
-  const std::string path = joinPath(*directory, name ? *name : std::string(split.fileName));
-  // A read-only mark refuses writing to every user, the superuser too.
-  if (access != FileAccess::readOnly && isMarkedReadOnly(path)) {
-    return {-1, FileFault::accessDenied};
-  }
-  const int fd = ::open(path.c_str(), openFlags(access) | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return {-1, faultFromErrno(errno)};
-  return {fd, FileFault::none};
-}
-
-FileFault PosixFileSystem::createFile(std::string_view fullPath) {
-  const SplitPath split = splitFullPath(fullPath);
-  const auto directory = resolveDirectories(split.directories);
-  if (!directory) return FileFault::pathNotFound;
-  if (split.fileName.empty()) return FileFault::other;
-  const std::string path = joinPath(*directory, split.fileName);
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-  if (fd < 0) return errno == EEXIST ? FileFault::none : faultFromErrno(errno);
-  ::close(fd);
-  return FileFault::none;
-}
-
-FileFault PosixFileSystem::seekTo(FileHandle handle, std::int64_t offset) {
-  if (lseek(handle, static_cast<off_t>(offset), SEEK_SET) < 0) return faultFromErrno(errno);
-  return FileFault::none;
-}
-
-ReadResult PosixFileSystem::readByte(FileHandle handle) {
-  for (;;) {
-    unsigned char byte = 0;
-    const ssize_t got = ::read(handle, &byte, 1);
-    if (got >= 0) return {static_cast<int>(got), byte, FileFault::none};
-    if (errno != EINTR) return {0, 0, faultFromErrno(errno)};
-  }
-}
-
-WriteResult PosixFileSystem::writeByte(FileHandle handle, std::uint8_t value) {
-  for (;;) {
-    const ssize_t written = ::write(handle, &value, 1);
-    if (written >= 0) return {static_cast<int>(written), FileFault::none};
-    if (errno == EINTR) continue;
-    if (errno == EBADF) {
-      // Opened for reading only: on a read-only file system that is the
-      // write-protected medium, otherwise the file's own mark.
-      struct statvfs space {};
-      const bool readOnlyMedium = fstatvfs(handle, &space) == 0 && (space.f_flag & ST_RDONLY) != 0;
-      return {0, readOnlyMedium ? FileFault::writeProtected : FileFault::accessDenied};
+ResolvedEntry PosixFileSystem::resolve(const FullPath& path) {
+  if (path.drive != systemDrive) return {EntryKind::noDirectory, {}};
+  std::string real = "/";
+  for (std::size_t i = 0; i < path.directories.size(); ++i) {
+    const std::string& component = path.directories[i];
+    if (i < path.fromCurrentDirectory) {
+      // The working directory's own names, byte for byte.
+      real = joinPath(real, component);
+      if (kindAfterLinks(real) != EntryKind::directory) return {EntryKind::noDirectory, {}};
+      continue;
     }
-    return {0, faultFromErrno(errno)};
+    if (component.empty() || isPattern(component)) return {EntryKind::noDirectory, {}};
+    const auto found = findEntry(real, component, EntryKind::directory, false);
+    if (!found) return {EntryKind::noDirectory, {}};
+    real = joinPath(real, found->name);
   }
+  if (path.fileName.empty()) return {EntryKind::directory, real};
+  const auto found = findEntry(real, path.fileName, EntryKind::ordinaryFile, true);
+  // A missing file would be created under the name the rules made.
+  if (!found) return {EntryKind::missing, joinPath(real, path.fileName)};
+  return {found->kind, joinPath(real, found->name)};
 }
 
-FileFault PosixFileSystem::closeFile(FileHandle handle) {
-  if (::close(handle) == 0 || errno == EINTR) return FileFault::none;
-  return faultFromErrno(errno);
+OpenResult PosixFileSystem::openFile(const ResolvedEntry& entry, FileAccess access) {
+  switch (entry.kind) {
+    case EntryKind::noDirectory: return {nullptr, FileFault::pathNotFound};
+    case EntryKind::missing: return {nullptr, FileFault::notFound};
+    case EntryKind::directory:
+    case EntryKind::other: return {nullptr, FileFault::other};
+    case EntryKind::ordinaryFile: break;
+  }
+  const int fd = openWithoutWaiting(entry.systemPath, openFlags(access));
+  if (fd < 0) {
+    const int error = errno;
+    // Refused because something other than a regular file has taken the
+    // entry's place (a FIFO without a reader, a socket, a directory).
+    const EntryKind now = kindAfterLinks(entry.systemPath);
+    if (now != EntryKind::ordinaryFile && now != EntryKind::missing) {
+      return {nullptr, FileFault::other};
+    }
+    return {nullptr, faultFromErrno(error)};
+  }
+  if (const FileFault fault = checkOpened(fd, access); fault != FileFault::none) {
+    ::close(fd);
+    return {nullptr, fault};
+  }
+  return {std::make_unique<PosixOpenFile>(fd), FileFault::none};
+}
+
+FileFault PosixFileSystem::createFile(ResolvedEntry& entry) {
+  if (entry.kind == EntryKind::noDirectory) return FileFault::pathNotFound;
+  // A new entry or nothing: never through a link, never over what is there
+  // (a dangling link included).
+  const int fd =
+      openWithoutWaiting(entry.systemPath, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+  if (fd < 0) return errno == EEXIST ? FileFault::other : faultFromErrno(errno);
+  ::close(fd);
+  entry.kind = EntryKind::ordinaryFile;
+  return FileFault::none;
 }
 
 }  // namespace talliros

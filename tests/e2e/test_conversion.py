@@ -189,15 +189,14 @@ class Breaks(h.ProgramTest):
         right after it."""
         layout = h.TK931
         data = h.data_file(random.Random(2), layout, layout.length, LOW_CHANNELS)
-        writes = self.data_file_writes(layout, data)
-        self.assertEqual(len(writes), 2 * len(layout.entry_offsets))
+        self.assertEqual(self.data_file_writes(layout, data), 2 * len(layout.entry_offsets))
         for number in BREAK_SIGNALS:
             for entry, byte in ((0, "low"), (5, "low"), (5, "high"), (23, "low")):
                 with self.subTest(signal.Signals(number).name, entry=entry, byte=byte):
                     self.write_file("radio.b90", data)
-                    when = writes[2 * entry + (byte == "high")]
-                    done = self.traced(["-e", "trace=write", "-e",
-                                        "inject=write:signal=%d:when=%d" % (number, when)])
+                    when = 2 * entry + (byte == "high") + 1
+                    done = self.traced(["-e", "trace=pwrite64", "-e",
+                                        "inject=pwrite64:signal=%d:when=%d" % (number, when)])
                     after = h.redirected_dialogue(["radio.b90"], h.crlf([layout.processing]))
                     self.assertRedirectedOutput(done, after + h.BREAK, 0)
                     self.assertEqual(self.read_file("radio.b90"),
@@ -210,19 +209,20 @@ class Breaks(h.ProgramTest):
                               start_new_session=True, timeout=h.TIMEOUT_SECONDS)
 
     def data_file_writes(self, layout, data):
-        """The 1-based numbers, among all the program's writes, of the writes
-        to the data file."""
+        """How many writes the program makes; each is a positioned write of
+        one byte of the data file."""
         self.write_file("radio.b90", data)
         log = self.path(".trace")
-        subprocess.run(["strace", "-y", "-o", log, "-e", "trace=write", h.PROGRAM],
+        subprocess.run(["strace", "-y", "-o", log, "-e", "trace=pwrite64", h.PROGRAM],
                        input=b"radio.b90\r", stdout=subprocess.DEVNULL, cwd=self.workdir,
                        env=h.FIXED_ENV, start_new_session=True, timeout=h.TIMEOUT_SECONDS,
                        check=True)
         with open(log) as trace:
-            calls = [line for line in trace if re.match(r"write\(", line)]
+            calls = [line for line in trace if re.match(r"pwrite64\(", line)]
         os.remove(log)
-        return [number for number, line in enumerate(calls, 1)
-                if re.match(r"write\(\d+</.*/radio\.b90>", line)]
+        self.assertTrue(all(re.match(r"pwrite64\(\d+</.*/radio\.b90>, \"[^\"]*\", 1, \d+\)", line)
+                            for line in calls), calls[:3])
+        return len(calls)
 
 
 if __name__ == "__main__":

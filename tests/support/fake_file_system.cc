@@ -1,23 +1,150 @@
 #include "support/fake_file_system.h"
 
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+
 #include "platform/name_match.h"
 
 namespace talliros::fakes {
 namespace {
 
-// "C:\DATA\RADIO.B90" into "C:\DATA" and "RADIO.B90"; "C:\X" into "C:" and "X".
-std::pair<std::string, std::string> splitKey(const std::string& key) {
-  const auto last = key.find_last_of('\\');
-  if (last == std::string::npos) return {key.substr(0, 2), key.size() > 2 ? key.substr(2) : ""};
-  return {key.substr(0, last), key.substr(last + 1)};
+using Entry = FakeFileSystem::Entry;
+using Store = FakeFileSystem::Store;
+
+std::string parentOf(const std::string& key) { return key.substr(0, key.find_last_of('\\')); }
+
+std::vector<std::string> splitAtBackslash(const std::string& text) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\\', start);
+    if (end == std::string::npos) end = text.size();
+    if (end > start) parts.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return parts;
+}
+
+// A file open on an entry; it keeps the entry alive, so that it may outlive
+// the fake without harm.
+class FakeOpenFile final : public OpenFile {
+ public:
+  FakeOpenFile(std::shared_ptr<Entry> entry, FileAccess access, std::shared_ptr<Store> store)
+      : entry_(std::move(entry)), access_(access), store_(std::move(store)) {
+    ++store_->openCount;
+  }
+  ~FakeOpenFile() override { closeHandle(); }
+  FakeOpenFile(const FakeOpenFile&) = delete;
+  FakeOpenFile& operator=(const FakeOpenFile&) = delete;
+
+  FileFault seekTo(std::int64_t offset) override {
+    if (!entry_) return FileFault::accessDenied;
+    if (offset < 0) return FileFault::other;
+    offset_ = offset;
+    return FileFault::none;
+  }
+
+  ReadResult readByte() override {
+    if (!entry_ || access_ == FileAccess::writeOnly) return {0, 0, FileFault::accessDenied};
+    const std::string& bytes = entry_->bytes;
+    if (offset_ >= static_cast<std::int64_t>(bytes.size())) return {0, 0, FileFault::none};
+    const auto value = static_cast<std::uint8_t>(bytes[static_cast<std::size_t>(offset_)]);
+    ++offset_;
+    return {1, value, FileFault::none};
+  }
+
+  WriteResult writeByte(std::uint8_t value) override {
+    if (!entry_ || access_ == FileAccess::readOnly) return {0, FileFault::accessDenied};
+    std::string& bytes = entry_->bytes;
+    const auto offset = static_cast<std::size_t>(offset_);
+    if (bytes.size() <= offset) bytes.resize(offset + 1, '\0');
+    bytes[offset] = static_cast<char>(value);
+    ++offset_;
+    store_->persist();
+    return {1, FileFault::none};
+  }
+
+  FileFault close() override {
+    closeHandle();
+    return FileFault::none;
+  }
+
+ private:
+  void closeHandle() {
+    if (entry_) --store_->openCount;
+    entry_.reset();
+  }
+
+  std::shared_ptr<Entry> entry_;  // null once closed
+  FileAccess access_;
+  std::shared_ptr<Store> store_;
+  std::int64_t offset_ = 0;
+};
+
+void writeText(std::ostream& out, const std::string& text) {
+  out << text.size() << ' ';
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+std::string readText(std::istream& in) {
+  std::size_t size = 0;
+  in >> size;
+  in.get();
+  std::string text(size, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(size));
+  return text;
 }
 
 }  // namespace
 
+void Store::persist() const {
+  if (persistPath.empty()) return;
+  std::ofstream out(persistPath, std::ios::binary | std::ios::trunc);
+  for (const auto& [key, entry] : entries) {
+    writeText(out, key);
+    out << ' ' << static_cast<int>(entry->kind) << ' ' << entry->marks.hidden << ' '
+        << entry->marks.readOnly << ' ';
+    writeText(out, entry->bytes);
+    out << '\n';
+  }
+}
+
+void FakeFileSystem::persistAcrossProcesses() {
+  if (store_->persistPath.empty()) {
+    const auto name = "talliros-fake-disk-" + std::to_string(std::random_device{}()) + "-" +
+                      std::to_string(reinterpret_cast<std::uintptr_t>(this));
+    store_->persistPath = (std::filesystem::temp_directory_path() / name).string();
+  }
+  store_->persist();
+}
+
+FakeFileSystem::~FakeFileSystem() {
+  std::error_code ignored;
+  if (!store_->persistPath.empty()) std::filesystem::remove(store_->persistPath, ignored);
+}
+
+void FakeFileSystem::reload() {
+  std::ifstream in(store_->persistPath, std::ios::binary);
+  store_->entries.clear();
+  while (in >> std::ws && in.peek() != std::char_traits<char>::eof()) {
+    const std::string entryKey = readText(in);
+    int kind = 0;
+    Entry entry;
+    in >> kind >> entry.marks.hidden >> entry.marks.readOnly;
+    in.get();
+    entry.kind = static_cast<EntryKind>(kind);
+    entry.bytes = readText(in);
+    store_->entries[entryKey] = std::make_shared<Entry>(std::move(entry));
+  }
+}
+
 FakeFileSystem::FakeFileSystem() { setDrive('C', true, ""); }
 
-std::string FakeFileSystem::key(std::string_view fullPath) {
-  std::string result(fullPath);
+std::string FakeFileSystem::key(std::string_view path) {
+  std::string result(path);
   for (char& c : result) {
     if (c == '/') c = '\\';
   }
@@ -28,120 +155,180 @@ std::string FakeFileSystem::key(std::string_view fullPath) {
 
 void FakeFileSystem::setDrive(char letter, bool exists,
                               std::optional<std::string> currentDirectory) {
-  if (exists) {
-    drives_[letter] = std::move(currentDirectory);
-  } else {
+  if (!exists) {
     drives_.erase(letter);
+  } else if (currentDirectory) {
+    setCurrentDirectory(letter, splitAtBackslash(*currentDirectory));
+  } else {
+    drives_[letter] = std::nullopt;
   }
 }
 
-void FakeFileSystem::addDirectory(std::string_view fullPath) {
-  std::string directory = key(fullPath);
-  while (directory.size() > 2) {
-    directories_.insert(directory);
-    directory = splitKey(directory).first;
+void FakeFileSystem::setCurrentDirectory(char letter, std::vector<std::string> components) {
+  drives_[letter] = std::move(components);
+}
+
+void FakeFileSystem::add(std::string_view path, Entry entry) {
+  const std::string entryKey = key(path);
+  for (std::string directory = parentOf(entryKey); directory.size() > 2;
+       directory = parentOf(directory)) {
+    auto& parent = store_->entries[directory];
+    if (!parent || parent->kind != EntryKind::directory) {
+      parent = std::make_shared<Entry>(Entry{EntryKind::directory, {}, {}});
+    }
   }
+  store_->entries[entryKey] = std::make_shared<Entry>(std::move(entry));
+  store_->persist();
 }
 
-void FakeFileSystem::addFile(std::string_view fullPath, std::string bytes, FileMarks marks) {
-  const std::string fileKey = key(fullPath);
-  addDirectory(splitKey(fileKey).first);
-  files_[fileKey] = File{std::move(bytes), marks};
+void FakeFileSystem::addFile(std::string_view path, std::string bytes, FileMarks marks) {
+  add(path, Entry{EntryKind::ordinaryFile, std::move(bytes), marks});
 }
 
-std::optional<std::string> FakeFileSystem::contents(std::string_view fullPath) const {
-  const auto found = files_.find(key(fullPath));
-  if (found == files_.end()) return std::nullopt;
-  return found->second.bytes;
+void FakeFileSystem::addDirectory(std::string_view path) {
+  add(path, Entry{EntryKind::directory, {}, {}});
 }
 
-bool FakeFileSystem::directoryExists(const std::string& directoryKey) const {
-  if (directoryKey.size() <= 2)
-    return drives_.count(directoryKey.empty() ? '?' : directoryKey[0]) > 0;
-  return directories_.count(directoryKey) > 0;
+void FakeFileSystem::addOther(std::string_view path) { add(path, Entry{EntryKind::other, {}, {}}); }
+
+void FakeFileSystem::remove(std::string_view path) {
+  const std::string entryKey = key(path);
+  auto& entries = store_->entries;
+  for (auto it = entries.begin(); it != entries.end();) {
+    const bool inside = it->first == entryKey || it->first.rfind(entryKey + "\\", 0) == 0;
+    it = inside ? entries.erase(it) : std::next(it);
+  }
+  store_->persist();
+}
+
+const Entry* FakeFileSystem::find(const std::string& entryKey) const {
+  const auto found = store_->entries.find(entryKey);
+  return found == store_->entries.end() ? nullptr : found->second.get();
+}
+
+std::optional<std::string> FakeFileSystem::contents(std::string_view path) const {
+  const Entry* entry = find(key(path));
+  if (entry == nullptr || entry->kind != EntryKind::ordinaryFile) return std::nullopt;
+  return entry->bytes;
+}
+
+EntryKind FakeFileSystem::kindOf(const std::string& entryKey) const {
+  if (entryKey.size() == 2) {
+    return drives_.count(entryKey[0]) > 0 ? EntryKind::directory : EntryKind::missing;
+  }
+  const Entry* entry = find(entryKey);
+  if (entry == nullptr) return EntryKind::missing;
+  // A hidden file is never an ordinary file.
+  if (entry->kind == EntryKind::ordinaryFile && entry->marks.hidden) return EntryKind::other;
+  return entry->kind;
+}
+
+std::vector<std::string> FakeFileSystem::childNames(const std::string& directoryKey) const {
+  std::vector<std::string> result;
+  const std::string prefix = directoryKey + "\\";
+  for (auto it = store_->entries.lower_bound(prefix); it != store_->entries.end(); ++it) {
+    if (it->first.rfind(prefix, 0) != 0) break;
+    const std::string name = it->first.substr(prefix.size());
+    if (name.find('\\') == std::string::npos) result.push_back(name);
+  }
+  return result;
+}
+
+std::vector<std::string> FakeFileSystem::names(std::string_view directory) const {
+  return childNames(key(directory));
 }
 
 bool FakeFileSystem::driveExists(char letter) { return drives_.count(letter) > 0; }
 
-std::optional<std::string> FakeFileSystem::currentDirectory(char letter) {
+std::optional<std::vector<std::string>> FakeFileSystem::currentDirectory(char letter) {
   const auto found = drives_.find(letter);
   if (found == drives_.end()) return std::nullopt;
   return found->second;
 }
 
-bool FakeFileSystem::ordinaryFileMatches(std::string_view fullPath) {
-  const auto [directory, part] = splitKey(std::string(fullPath));
-  const std::string directoryKey = key(directory);
-  if (part.empty() || !directoryExists(directoryKey) || isPattern(directoryKey)) return false;
-  for (const auto& [fileKey, file] : files_) {
-    const auto [fileDirectory, name] = splitKey(fileKey);
-    if (fileDirectory != directoryKey || file.marks.hidden) continue;
-    const bool matches =
-        isPattern(part) ? isValidShortName(name) && matchesShortPattern(part, name) : name == part;
-    if (matches) return true;
+ResolvedEntry FakeFileSystem::resolve(const FullPath& path) {
+  if (!driveExists(path.drive)) return {EntryKind::noDirectory, {}};
+  std::string directory{path.drive, ':'};
+  const auto choose = [&](const std::string& component, EntryKind wanted, bool orElseAny) {
+    return chooseDirectoryEntry(
+        component, wanted, orElseAny,
+        [&](const std::string& name) { return kindOf(directory + "\\" + name); },
+        [&]() -> std::optional<std::vector<std::string>> { return childNames(directory); });
+  };
+  for (std::size_t i = 0; i < path.directories.size(); ++i) {
+    const std::string& component = path.directories[i];
+    if (i < path.fromCurrentDirectory) {
+      directory += "\\" + component;  // the current directory's names as they are
+      if (kindOf(directory) != EntryKind::directory) return {EntryKind::noDirectory, {}};
+      continue;
+    }
+    if (component.empty() || isPattern(component)) return {EntryKind::noDirectory, {}};
+    const auto found = choose(component, EntryKind::directory, false);
+    if (!found) return {EntryKind::noDirectory, {}};
+    directory += "\\" + found->name;
   }
-  return false;
+  if (path.fileName.empty()) return {EntryKind::directory, directory};
+  const auto found = choose(path.fileName, EntryKind::ordinaryFile, true);
+  if (!found) return {EntryKind::missing, directory + "\\" + path.fileName};
+  return {found->kind, directory + "\\" + found->name};
 }
 
-OpenResult FakeFileSystem::openFile(std::string_view fullPath, FileAccess access) {
-  const std::string fileKey = key(fullPath);
-  if (!directoryExists(splitKey(fileKey).first)) return {-1, FileFault::pathNotFound};
-  if (directories_.count(fileKey) > 0) return {-1, FileFault::accessDenied};
-  const auto found = files_.find(fileKey);
-  if (found == files_.end()) return {-1, FileFault::notFound};
-  if (access != FileAccess::readOnly && found->second.marks.readOnly) {
-    return {-1, FileFault::accessDenied};
+OpenResult FakeFileSystem::openFile(const ResolvedEntry& entry, FileAccess access) {
+  switch (entry.kind) {
+    case EntryKind::noDirectory: return {nullptr, FileFault::pathNotFound};
+    case EntryKind::missing: return {nullptr, FileFault::notFound};
+    case EntryKind::directory:
+    case EntryKind::other: return {nullptr, FileFault::other};
+    case EntryKind::ordinaryFile: break;
   }
-  const FileHandle handle = nextHandle_++;
-  handles_[handle] = OpenFile{fileKey, access, 0};
-  return {handle, FileFault::none};
+  const auto found = store_->entries.find(entry.systemPath);
+  if (found == store_->entries.end()) return {nullptr, FileFault::notFound};  // gone since
+  const std::shared_ptr<Entry>& file = found->second;
+  if (file->kind != EntryKind::ordinaryFile) return {nullptr, FileFault::other};
+  if (access != FileAccess::readOnly && file->marks.readOnly) {
+    return {nullptr, FileFault::accessDenied};
+  }
+  return {std::make_unique<FakeOpenFile>(file, access, store_), FileFault::none};
 }
 
-FileFault FakeFileSystem::createFile(std::string_view fullPath) {
-  const std::string fileKey = key(fullPath);
-  if (!directoryExists(splitKey(fileKey).first)) return FileFault::pathNotFound;
-  if (directories_.count(fileKey) > 0) return FileFault::accessDenied;
-  files_.try_emplace(fileKey);
+FileFault FakeFileSystem::createFile(ResolvedEntry& entry) {
+  if (entry.kind == EntryKind::noDirectory) return FileFault::pathNotFound;
+  if (kindOf(parentOf(entry.systemPath)) != EntryKind::directory) return FileFault::pathNotFound;
+  if (find(entry.systemPath) != nullptr) return FileFault::other;  // never over an entry
+  store_->entries[entry.systemPath] = std::make_shared<Entry>();
+  store_->persist();
+  entry.kind = EntryKind::ordinaryFile;
   return FileFault::none;
 }
 
-FileFault FakeFileSystem::seekTo(FileHandle handle, std::int64_t offset) {
-  const auto found = handles_.find(handle);
-  if (found == handles_.end()) return FileFault::accessDenied;
-  if (offset < 0) return FileFault::other;
-  found->second.offset = offset;
-  return FileFault::none;
-}
+namespace {
 
-ReadResult FakeFileSystem::readByte(FileHandle handle) {
-  const auto found = handles_.find(handle);
-  if (found == handles_.end() || found->second.access == FileAccess::writeOnly) {
-    return {0, 0, FileFault::accessDenied};
+class FakeFixture final : public FileSystemFixture {
+ public:
+  FileSystem& fileSystem() override { return disk_; }
+  bool keepsCaseVariants() const override { return true; }
+  void makeDirectory(const std::string& path) override { disk_.addDirectory(top + path); }
+  void makeFile(const std::string& path, const std::string& bytes, FileMarks marks) override {
+    disk_.addFile(top + path, bytes, marks);
   }
-  OpenFile& open = found->second;
-  const std::string& bytes = files_[open.key].bytes;
-  if (open.offset >= static_cast<std::int64_t>(bytes.size())) return {0, 0, FileFault::none};
-  const auto value = static_cast<std::uint8_t>(bytes[static_cast<std::size_t>(open.offset)]);
-  ++open.offset;
-  return {1, value, FileFault::none};
-}
-
-WriteResult FakeFileSystem::writeByte(FileHandle handle, std::uint8_t value) {
-  const auto found = handles_.find(handle);
-  if (found == handles_.end() || found->second.access == FileAccess::readOnly) {
-    return {0, FileFault::accessDenied};
+  std::optional<std::string> readFile(const std::string& path) override {
+    return disk_.contents(top + path);
   }
-  OpenFile& open = found->second;
-  std::string& bytes = files_[open.key].bytes;
-  const auto offset = static_cast<std::size_t>(open.offset);
-  if (bytes.size() <= offset) bytes.resize(offset + 1, '\0');
-  bytes[offset] = static_cast<char>(value);
-  ++open.offset;
-  return {1, FileFault::none};
-}
+  FullPath directory() override {
+    return {"C:\\Fixture dir.long\\", 'C', {"Fixture dir.long"}, 1, ""};
+  }
 
-FileFault FakeFileSystem::closeFile(FileHandle handle) {
-  return handles_.erase(handle) > 0 ? FileFault::none : FileFault::accessDenied;
+ private:
+  static inline const std::string top = "C:\\Fixture dir.long\\";
+  FakeFileSystem disk_;
+};
+
+}  // namespace
+
+std::unique_ptr<FileSystemFixture> makeFakeFixture() {
+  auto fixture = std::make_unique<FakeFixture>();
+  fixture->makeDirectory("");
+  return fixture;
 }
 
 }  // namespace talliros::fakes

@@ -1,71 +1,96 @@
 #pragma once
 // An in-memory disk behind talliros::FileSystem: drives that exist or not,
-// a current directory per drive (or none), and a small tree of files and
-// directories addressed by full paths as the name rules build them
-// ("C:\DATA\RADIO.B90"). "/" and "\" are the same separator; every other
-// byte of a path is compared as it is, since the name rules have already
-// raised the typed components to capitals.
+// a current directory per drive (or none), and a small tree of real entries
+// whose names keep their case: ordinary files with their bytes and marks,
+// directories, and other entries (what a device, a FIFO or a link that
+// leads nowhere is to the program). Full paths resolve as on the real
+// systems: each component by its capitals, the exact name first, otherwise
+// the first in byte order among the entries that can serve it.
+//
+// Paths handed to the set-up calls are written "C:\data\Radio.b90", with
+// "\" or "/" between real names; a name holding "\" cannot be made here.
 
 #include <map>
+#include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/file_system.h"
+#include "support/file_system_fixture.h"
 
 namespace talliros::fakes {
-
-struct FileMarks {
-  bool hidden = false;
-  bool readOnly = false;
-};
 
 class FakeFileSystem final : public FileSystem {
  public:
   // Drive C exists with the root as its current directory.
   FakeFileSystem();
+  ~FakeFileSystem() override;
+  FakeFileSystem(const FakeFileSystem&) = delete;
+  FakeFileSystem& operator=(const FakeFileSystem&) = delete;
 
   // Makes the drive exist or not; an existing drive gets `currentDirectory`
-  // (nothing: the system cannot give it).
+  // ("\" between its real names; nothing: the system cannot give it).
   void setDrive(char letter, bool exists, std::optional<std::string> currentDirectory = "");
-  // Adds a file, and the directories of its path.
-  void addFile(std::string_view fullPath, std::string bytes = {}, FileMarks marks = {});
-  void addDirectory(std::string_view fullPath);
+  // Sets the drive's current directory name by name, whatever the names hold.
+  void setCurrentDirectory(char letter, std::vector<std::string> components);
 
-  // The file's bytes; nothing when there is no such file.
-  std::optional<std::string> contents(std::string_view fullPath) const;
-  int openHandles() const { return static_cast<int>(handles_.size()); }
+  // Each adds an entry, and the directories of its path; an entry already
+  // there under that exact name is replaced.
+  void addFile(std::string_view path, std::string bytes = {}, FileMarks marks = {});
+  void addDirectory(std::string_view path);
+  void addOther(std::string_view path);
+  // Removes the entry and all it holds.
+  void remove(std::string_view path);
+
+  // The bytes of the file of exactly that real name; nothing when there is
+  // no such file.
+  std::optional<std::string> contents(std::string_view path) const;
+  // The real names a directory holds, in byte order.
+  std::vector<std::string> names(std::string_view directory) const;
+  int openHandles() const { return store_->openCount; }
+
+  // Death tests run the program's end in a child process, whose disk is its
+  // own copy. After persistAcrossProcesses() every change is also written at
+  // once to a file of the real disk, and reload() takes the state back from
+  // there, so that the parent sees what the child left behind.
+  void persistAcrossProcesses();
+  void reload();
 
   bool driveExists(char letter) override;
-  std::optional<std::string> currentDirectory(char letter) override;
-  bool ordinaryFileMatches(std::string_view fullPath) override;
-  OpenResult openFile(std::string_view fullPath, FileAccess access) override;
-  FileFault createFile(std::string_view fullPath) override;
-  FileFault seekTo(FileHandle handle, std::int64_t offset) override;
-  ReadResult readByte(FileHandle handle) override;
-  WriteResult writeByte(FileHandle handle, std::uint8_t value) override;
-  FileFault closeFile(FileHandle handle) override;
+  std::optional<std::vector<std::string>> currentDirectory(char letter) override;
+  ResolvedEntry resolve(const FullPath& path) override;
+  OpenResult openFile(const ResolvedEntry& entry, FileAccess access) override;
+  FileFault createFile(ResolvedEntry& entry) override;
 
- private:
-  struct File {
+  // What one entry is; shared with the files open on it.
+  struct Entry {
+    EntryKind kind = EntryKind::ordinaryFile;  // ordinaryFile, directory or other
     std::string bytes;
     FileMarks marks;
   };
-  struct OpenFile {
-    std::string key;
-    FileAccess access;
-    std::int64_t offset = 0;
+  // Real entries by key: "C:" for a drive's root, then "\" and each name.
+  struct Store {
+    std::map<std::string, std::shared_ptr<Entry>> entries;
+    int openCount = 0;
+    std::string persistPath;  // empty: nothing persisted
+    void persist() const;
   };
 
-  static std::string key(std::string_view fullPath);
-  bool directoryExists(const std::string& directoryKey) const;
+ private:
+  static std::string key(std::string_view path);
+  const Entry* find(const std::string& key) const;
+  EntryKind kindOf(const std::string& key) const;
+  std::vector<std::string> childNames(const std::string& directoryKey) const;
+  void add(std::string_view path, Entry entry);
 
-  std::map<char, std::optional<std::string>> drives_;
-  std::map<std::string, File> files_;
-  std::set<std::string> directories_;
-  std::map<FileHandle, OpenFile> handles_;
-  FileHandle nextHandle_ = 5;
+  std::map<char, std::optional<std::vector<std::string>>> drives_;
+  std::shared_ptr<Store> store_ = std::make_shared<Store>();
 };
+
+// The fake as a builder for the file system contract tests: its fixture
+// directory is C:\Fixture dir.long.
+std::unique_ptr<FileSystemFixture> makeFakeFixture();
 
 }  // namespace talliros::fakes

@@ -1,14 +1,53 @@
 #include "support/faulty_file_system.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <stdexcept>
+#include <memory>
 
 namespace talliros::fakes {
+namespace {
+
+// An open file of the inner system whose requests the faulty one counts
+// and fails. It must not outlive the faulty system unless it is closed.
+class FaultyOpenFile final : public OpenFile {
+ public:
+  FaultyOpenFile(std::unique_ptr<OpenFile> inner, FaultyFileSystem& plan)
+      : inner_(std::move(inner)), plan_(plan) {}
+
+  FileFault seekTo(std::int64_t offset) override {
+    if (const FileFault fault = plan_.next(FileCall::seek); fault != FileFault::none) return fault;
+    return inner_->seekTo(offset);
+  }
+
+  ReadResult readByte() override {
+    if (const FileFault fault = plan_.next(FileCall::read); fault != FileFault::none) {
+      return {0, 0, fault};
+    }
+    return inner_->readByte();
+  }
+
+  WriteResult writeByte(std::uint8_t value) override {
+    if (const FileFault fault = plan_.next(FileCall::write); fault != FileFault::none) {
+      return {0, fault};
+    }
+    if (plan_.writesNothing()) return {0, FileFault::none};
+    return inner_->writeByte(value);
+  }
+
+  FileFault close() override {
+    if (closed_) return inner_->close();
+    closed_ = true;
+    const FileFault fault = plan_.next(FileCall::close);
+    const FileFault innerFault = inner_->close();
+    return fault != FileFault::none ? fault : innerFault;
+  }
+
+ private:
+  std::unique_ptr<OpenFile> inner_;
+  FaultyFileSystem& plan_;
+  bool closed_ = false;
+};
+
+}  // namespace
 
 void FaultyFileSystem::failCall(FileCall call, int n, FileFault fault) {
   planned_.push_back({call, n, fault});
@@ -24,74 +63,24 @@ FileFault FaultyFileSystem::next(FileCall call) {
   return FileFault::none;
 }
 
-OpenResult FaultyFileSystem::openFile(std::string_view fullPath, FileAccess access) {
+bool FaultyFileSystem::writesNothing() const {
+  return std::find(emptyWrites_.begin(), emptyWrites_.end(), calls(FileCall::write)) !=
+         emptyWrites_.end();
+}
+
+OpenResult FaultyFileSystem::openFile(const ResolvedEntry& entry, FileAccess access) {
   openAccesses_.push_back(access);
-  if (const FileFault fault = next(FileCall::open); fault != FileFault::none) return {-1, fault};
-  return inner_.openFile(fullPath, access);
+  if (const FileFault fault = next(FileCall::open); fault != FileFault::none) {
+    return {nullptr, fault};
+  }
+  OpenResult opened = inner_.openFile(entry, access);
+  if (opened.file) opened.file = std::make_unique<FaultyOpenFile>(std::move(opened.file), *this);
+  return opened;
 }
 
-FileFault FaultyFileSystem::createFile(std::string_view fullPath) {
+FileFault FaultyFileSystem::createFile(ResolvedEntry& entry) {
   if (const FileFault fault = next(FileCall::create); fault != FileFault::none) return fault;
-  return inner_.createFile(fullPath);
-}
-
-FileFault FaultyFileSystem::seekTo(FileHandle handle, std::int64_t offset) {
-  if (const FileFault fault = next(FileCall::seek); fault != FileFault::none) return fault;
-  return inner_.seekTo(handle, offset);
-}
-
-ReadResult FaultyFileSystem::readByte(FileHandle handle) {
-  if (const FileFault fault = next(FileCall::read); fault != FileFault::none) return {0, 0, fault};
-  return inner_.readByte(handle);
-}
-
-WriteResult FaultyFileSystem::writeByte(FileHandle handle, std::uint8_t value) {
-  if (const FileFault fault = next(FileCall::write); fault != FileFault::none) return {0, fault};
-  if (std::find(emptyWrites_.begin(), emptyWrites_.end(), calls(FileCall::write)) !=
-      emptyWrites_.end()) {
-    return {0, FileFault::none};
-  }
-  return inner_.writeByte(handle, value);
-}
-
-FileFault FaultyFileSystem::closeFile(FileHandle handle) {
-  const FileFault fault = next(FileCall::close);
-  const FileFault innerFault = inner_.closeFile(handle);
-  return fault != FileFault::none ? fault : innerFault;
-}
-
-ScratchDirectory::ScratchDirectory() {
-  previous_ = std::filesystem::current_path().string();
-  char templ[] = "/tmp/tlXXXXXX";
-  if (mkdtemp(templ) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = templ;
-  std::filesystem::current_path(path_);
-}
-
-ScratchDirectory::~ScratchDirectory() {
-  std::error_code ignored;
-  std::filesystem::current_path(previous_, ignored);
-  std::filesystem::remove_all(path_, ignored);
-}
-
-void ScratchDirectory::write(const std::string& name, const std::string& bytes) const {
-  std::ofstream out(path_ + "/" + name, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::optional<std::string> ScratchDirectory::read(const std::string& name) const {
-  std::ifstream in(path_ + "/" + name, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::vector<std::string> ScratchDirectory::names() const {
-  std::vector<std::string> result;
-  for (const auto& entry : std::filesystem::directory_iterator(path_)) {
-    result.push_back(entry.path().filename().string());
-  }
-  std::sort(result.begin(), result.end());
-  return result;
+  return inner_.createFile(entry);
 }
 
 }  // namespace talliros::fakes

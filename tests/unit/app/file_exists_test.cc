@@ -1,64 +1,44 @@
-// The existence test on the real file system: a scratch directory as the
-// working directory, holding real names in every case, sub-directories,
-// hidden entries, links and a FIFO.
+// The existence test on the in-memory disk: real names in every case,
+// sub-directories, hidden files, entries that are no ordinary files, and
+// patterns.
 
 #include "app/file_exists.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <string>
 
 #include "console/console.h"
-#include "platform/posix_file_system.h"
 #include "support/fake_file_system.h"
 #include "support/fake_terminal.h"
-#include "support/faulty_file_system.h"
 
 namespace talliros {
 namespace {
 
-namespace fs = std::filesystem;
-
 class FileExists : public ::testing::Test {
  protected:
   void SetUp() override {
-    scratch.write("radio.b90", "r");
-    scratch.write("RADIO.F90", "R");
-    scratch.write("MiXeD.B90", "m");
-    scratch.write("longfilename.b90", "l");
-    fs::create_directories(scratch.path() + "/Data/Sub");
-    scratch.write("Data/inner.b90", "i");
-    scratch.write("Data/Sub/deep.x", "d");
-    fs::create_directory(scratch.path() + "/folder.b90");
-    fs::create_symlink("radio.b90", scratch.path() + "/link.b90");
-    fs::create_symlink("nowhere.b90", scratch.path() + "/dang.b90");
-    ASSERT_EQ(mkfifo((scratch.path() + "/fifo.b90").c_str(), 0600), 0);
+    disk.setDrive('C', true, "work\\Scratch dir");
+    const std::string here = "C:\\work\\Scratch dir\\";
+    disk.addFile(here + "radio.b90", "r");
+    disk.addFile(here + "RADIO.F90", "R");
+    disk.addFile(here + "MiXeD.B90", "m");
+    disk.addFile(here + "longfilename.b90", "l");
+    disk.addFile(here + "Data\\inner.b90", "i");
+    disk.addFile(here + "Data\\Sub\\deep.x", "d");
+    disk.addDirectory(here + "folder.b90");
+    // What a device, a FIFO or a link that leads nowhere is.
+    disk.addOther(here + "device.b90");
     // Directories without any ordinary file.
-    fs::create_directory(scratch.path() + "/hidden");
-    scratch.write("hidden/.secret.b90", "s");
-    scratch.write("hidden/.b90", "s");
-    fs::create_directories(scratch.path() + "/others/inside");
-    fs::create_symlink("nowhere", scratch.path() + "/others/dangling");
-    ASSERT_EQ(mkfifo((scratch.path() + "/others/pipe").c_str(), 0600), 0);
-    fs::create_directory(scratch.path() + "/empty");
-    fs::create_directory(scratch.path() + "/long");
-    scratch.write("long/longfilename.b90", "l");
+    disk.addFile(here + "hidden\\SECRET.B90", "s", {.hidden = true});
+    disk.addDirectory(here + "others\\inside");
+    disk.addOther(here + "others\\PIPE");
+    disk.addDirectory(here + "empty");
+    disk.addFile(here + "long\\longfilename.b90", "l");
+    disk.addFile("C:\\Top\\File.b90", "t");
   }
 
-  // The scratch directory as a typed absolute name: "\tmp\tlAbC123".
-  std::string typedScratch(char separator) const {
-    std::string typed = scratch.path();
-    for (char& c : typed) {
-      if (c == '/') c = separator;
-    }
-    return typed;
-  }
-
-  fakes::ScratchDirectory scratch;
-  PosixFileSystem disk;
+  fakes::FakeFileSystem disk;
 };
 
 TEST_F(FileExists, FindsOrdinaryFilesByTheirCapitals) {
@@ -84,31 +64,30 @@ TEST_F(FileExists, FindsOrdinaryFilesByTheirCapitals) {
       {"inner.b90", false},
       {"nodir\\inner.b90", false},
       {"radio.b90\\inner.b90", false},
-      // Absolute names.
-      {typedScratch('\\') + "\\radio.b90", true},
-      {typedScratch('/') + "/RADIO.B90", true},
-      {"c:" + typedScratch('\\') + "\\data\\inner.b90", true},
-      {"C:" + typedScratch('/') + "/data/nothere.b90", false},
-      // Only regular files, after following links, are ordinary files.
+      // Absolute names: the typed components are looked up by their capitals.
+      {"\\top\\file.b90", true},
+      {"c:/TOP/FILE.B90", true},
+      {"c:\\top\\", true},
+      {"\\work\\scratch dir\\radio.b90", false},  // no such short name
+      {"c:\\work\\", false},
+      // Only ordinary files count.
       {"folder.b90", false},
-      {"dang.b90", false},
-      {"fifo.b90", false},
-      {"link.b90", true},
+      {"device.b90", false},
       {"data\\sub", false},
+      {"hidden\\secret.b90", false},
       // Patterns, among real names that are valid short names only.
       {"*.b90", true},
       {"r?dio.b90", true},
       {"*.f90", true},
       {"*.zzz", false},
-      {"l*.b90", true},  // link.b90; longfilename.b90 is no short name
+      {"l*.b90", false},  // longfilename.b90 is no short name
       {"long\\*.*", false},
-      {"long\\l*.b90", false},
       {"data\\*.*", true},
       {"data\\sub\\*.x", true},
       {"data\\sub\\*.b90", false},
       {"hidden\\*.*", false},
-      {"hidden\\*.b90", false},
       {"others\\*.*", false},
+      {"d*.b90", false},  // device.b90 is no ordinary file
       // A pattern in a directory component matches nothing.
       {"d?ta\\inner.b90", false},
       {"*\\inner.b90", false},

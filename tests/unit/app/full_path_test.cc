@@ -192,32 +192,51 @@ TEST_F(BuildFullPath, MapsTypedNamesToFullPathsOrErrors) {
     const FullPathOutcome outcome = build(row);
     EXPECT_EQ(outcome.error, row.error);
     if (row.error == 0) {
-      EXPECT_EQ(outcome.path, row.path);
-      EXPECT_LE(outcome.path.size(), maxFullPathLength);
+      EXPECT_EQ(outcome.path.text, row.path);
+      EXPECT_LE(outcome.path.text.size(), maxFullPathLength);
     }
   }
 }
 
 TEST_F(BuildFullPath, TheLimitCasesSitOnTheBoundary) {
   // Guards the table above: its accepted limit cases really are 129 long.
-  EXPECT_EQ(build({"\\" + repeat("abcdefgh\\", 13) + "abcde.fgh", "", 0, ""}).path.size(), 129u);
-  EXPECT_EQ(build({"radio.b90", std::string(116, 'D'), 0, ""}).path.size(), 129u);
-  EXPECT_EQ(build({"", std::string(125, 'D'), 0, ""}).path.size(), 129u);
+  EXPECT_EQ(build({"\\" + repeat("abcdefgh\\", 13) + "abcde.fgh", "", 0, ""}).path.text.size(),
+            129u);
+  EXPECT_EQ(build({"radio.b90", std::string(116, 'D'), 0, ""}).path.text.size(), 129u);
+  EXPECT_EQ(build({"", std::string(125, 'D'), 0, ""}).path.text.size(), 129u);
 }
 
-TEST(FileNamePart, IsTheTextAfterTheLastSeparator) {
+TEST(BuildFullPathParts, KeepsTheCurrentDirectorysNamesWholeAndApart) {
+  // The system's own names may hold "\", "*" and "?": they are never split
+  // and never read as patterns, and ".." takes a whole one away.
+  fakes::FakeFileSystem disk;
+  disk.setCurrentDirectory('C', {"tmp", "a\\b*", "c?d"});
   const struct {
-    std::string_view path;
-    std::string_view part;
+    std::string name;
+    std::string text;
+    std::vector<std::string> directories;
+    std::size_t fromCurrentDirectory;
+    std::string fileName;
   } rows[] = {
-      {"C:\\DATA\\RADIO.B90", "RADIO.B90"},
-      {"C:/DATA\\*.B90", "*.B90"},
-      {"C:\\DATA/RADIO", "RADIO"},
-      {"C:\\DATA\\", ""},
-      {"C:\\", ""},
-      {"C:X", "X"},
+      {"radio.b90", "C:\\tmp\\a\\b*\\c?d\\RADIO.B90", {"tmp", "a\\b*", "c?d"}, 3, "RADIO.B90"},
+      {"sub/*.b90", "C:\\tmp\\a\\b*\\c?d\\SUB/*.B90", {"tmp", "a\\b*", "c?d", "SUB"}, 3, "*.B90"},
+      {"..\\radio.b90", "C:\\tmp\\a\\b*\\RADIO.B90", {"tmp", "a\\b*"}, 2, "RADIO.B90"},
+      {"..\\..\\x\\.", "C:\\tmp\\X\\", {"tmp", "X"}, 1, ""},
+      {"..\\..\\..", "C:\\", {}, 0, ""},
+      {"", "C:\\tmp\\a\\b*\\c?d\\", {"tmp", "a\\b*", "c?d"}, 3, ""},
+      {"\\tmp\\radio.b90", "C:\\TMP\\RADIO.B90", {"TMP"}, 0, "RADIO.B90"},
   };
-  for (const auto& row : rows) EXPECT_EQ(fileNamePart(row.path), row.part) << row.path;
+  for (const auto& row : rows) {
+    SCOPED_TRACE("name \"" + row.name + "\"");
+    const FullPathOutcome outcome = buildFullPath(row.name, disk);
+    ASSERT_EQ(outcome.error, 0);
+    EXPECT_EQ(outcome.path.text, row.text);
+    EXPECT_EQ(outcome.path.drive, 'C');
+    EXPECT_EQ(outcome.path.directories, row.directories);
+    EXPECT_EQ(outcome.path.fromCurrentDirectory, row.fromCurrentDirectory);
+    EXPECT_EQ(outcome.path.fileName, row.fileName);
+  }
+  EXPECT_EQ(buildFullPath("..\\..\\..\\..", disk).error, badName);
 }
 
 }  // namespace

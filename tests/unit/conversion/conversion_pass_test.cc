@@ -1,6 +1,6 @@
-// The conversion pass on real files in a scratch directory: every entry of
-// the layout converted, every other byte kept, short files lengthened, and
-// a failure at any request leaving only whole entries behind.
+// The conversion pass on the in-memory disk: every entry of the layout
+// converted, every other byte kept, short files lengthened, and a failure
+// at any request leaving only whole entries behind.
 
 #include "conversion/conversion_pass.h"
 
@@ -15,7 +15,7 @@
 
 #include "console/console.h"
 #include "conversion/channel_entry.h"
-#include "platform/posix_file_system.h"
+#include "support/fake_file_system.h"
 #include "support/fake_terminal.h"
 #include "support/faulty_file_system.h"
 
@@ -121,6 +121,14 @@ class ConversionPass : public ::testing::Test {
     terminal.setHasScreen(false);
     initConsole(terminal);
     unsupportedNoticeShown = false;  // a new run
+    disk.persistAcrossProcesses();
+  }
+
+  void write(const std::string& name, const std::string& bytes) {
+    disk.addFile("C:\\" + name, bytes);
+  }
+  std::optional<std::string> read(const std::string& name) const {
+    return disk.contents("C:\\" + name);
   }
 
   // Runs the pass as a fresh run and returns what it printed.
@@ -132,8 +140,7 @@ class ConversionPass : public ::testing::Test {
   }
 
   FakeTerminal terminal;
-  fakes::ScratchDirectory scratch;
-  PosixFileSystem disk;
+  fakes::FakeFileSystem disk;
 };
 
 const ModelLayout* const layouts[] = {&tk931Layout, &tk931hdLayout};
@@ -142,9 +149,9 @@ TEST_F(ConversionPass, ConvertsEveryEntryAndKeepsEveryOtherByte) {
   for (const ModelLayout* layout : layouts) {
     SCOPED_TRACE(layout->processingLine);
     const std::string original = plantedFile(*layout, 3000, 1);
-    scratch.write("radio.dat", original);
+    write("radio.dat", original);
     EXPECT_EQ(run(*layout, "radio.dat", disk), processing(*layout) + notice + complete);
-    const std::string once = *scratch.read("radio.dat");
+    const std::string once = *read("radio.dat");
     EXPECT_EQ(differences(once, converted(*layout, original)), "");
 
     // Outside the entries nothing changed, and the moved ones did move.
@@ -160,7 +167,7 @@ TEST_F(ConversionPass, ConvertsEveryEntryAndKeepsEveryOtherByte) {
 
     // A second run changes nothing and tells about channels 80 to 399 again.
     EXPECT_EQ(run(*layout, "RADIO.DAT", disk), processing(*layout) + notice + complete);
-    EXPECT_EQ(differences(scratch.read("radio.dat"), once), "");
+    EXPECT_EQ(differences(read("radio.dat"), once), "");
   }
 }
 
@@ -169,9 +176,9 @@ TEST_F(ConversionPass, AFileOfLowChannelsOnlyPrintsNoNotice) {
   unsigned channel = 0;
   for (std::size_t offset : entryOffsets(tk931Layout))
     setWord(original, offset, 0x9800 + channel++ * 3);
-  scratch.write("radio.b90", original);
+  write("radio.b90", original);
   EXPECT_EQ(run(tk931Layout, "radio.b90", disk), processing(tk931Layout) + complete);
-  const std::string after = *scratch.read("radio.b90");
+  const std::string after = *read("radio.b90");
   channel = 0;
   for (std::size_t offset : entryOffsets(tk931Layout)) {
     EXPECT_EQ(word(after, offset), 0x99E0 + channel++ * 3) << "offset " << offset;
@@ -183,9 +190,9 @@ TEST_F(ConversionPass, OneUnsupportedEntryAmongMovedOnes) {
   const auto offsets = entryOffsets(tk931hdLayout);
   for (std::size_t offset : offsets) setWord(original, offset, 0x9800);
   setWord(original, offsets[37], 0x9850);
-  scratch.write("radio.f90", original);
+  write("radio.f90", original);
   EXPECT_EQ(run(tk931hdLayout, "radio.f90", disk), processing(tk931hdLayout) + notice + complete);
-  const std::string after = *scratch.read("radio.f90");
+  const std::string after = *read("radio.f90");
   ASSERT_EQ(after.size(), 2308u);
   for (std::size_t e = 0; e < offsets.size(); ++e) {
     EXPECT_EQ(word(after, offsets[e]), e == 37 ? 0x9850u : 0x99E0u) << "entry " << e;
@@ -205,16 +212,16 @@ TEST_F(ConversionPass, FilesOfTheSmallestLengthOrShorterEndAtIt) {
     SCOPED_TRACE(std::string(row.layout->processingLine) + " " + std::to_string(row.size) +
                  " bytes");
     const std::string original = plantedFile(*row.layout, row.size, 4);
-    scratch.write("short.bin", original);
+    write("short.bin", original);
     run(*row.layout, "short.bin", disk);
-    EXPECT_EQ(differences(scratch.read("short.bin"), converted(*row.layout, original)), "");
+    EXPECT_EQ(differences(read("short.bin"), converted(*row.layout, original)), "");
   }
 
   // A 300-byte TK-931 file: converted below offset 300, zeros from there to 478.
   const std::string original = plantedFile(tk931Layout, 300, 5);
-  scratch.write("radio.b90", original);
+  write("radio.b90", original);
   run(tk931Layout, "radio.b90", disk);
-  const std::string after = *scratch.read("radio.b90");
+  const std::string after = *read("radio.b90");
   ASSERT_EQ(after.size(), 478u);
   EXPECT_EQ(after.substr(0, 300), converted(tk931Layout, original).substr(0, 300));
   EXPECT_EQ(after.substr(300), std::string(178, '\0'));
@@ -224,7 +231,7 @@ TEST_F(ConversionPass, FilesOfTheSmallestLengthOrShorterEndAtIt) {
 TEST_F(ConversionPass, MakesOneRequestPerByteAndMovesThePointerOncePerEntry) {
   for (const ModelLayout* layout : layouts) {
     SCOPED_TRACE(layout->processingLine);
-    scratch.write("radio.bin", plantedFile(*layout, 2500, 6));
+    write("radio.bin", plantedFile(*layout, 2500, 6));
     FaultyFileSystem counting(disk);
     run(*layout, "radio.bin", counting);
     const int entries = static_cast<int>(entryOffsets(*layout).size());
@@ -285,7 +292,7 @@ TEST_F(ConversionPass, AFailureLeavesOnlyWholeEntriesBehind) {
     setWord(original, offset, 0x9800 + channel++);
 
   for (const auto& row : rows) {
-    scratch.write("radio.b90", original);
+    write("radio.b90", original);
     const auto pass = [&] {
       terminal.setCopyOutputToStderr(true);
       FaultyFileSystem faulty(disk);
@@ -301,9 +308,8 @@ TEST_F(ConversionPass, AFailureLeavesOnlyWholeEntriesBehind) {
     EXPECT_EXIT(pass(), ::testing::ExitedWithCode(255),
                 "^" + processing(tk931Layout) + reportOf(row.message) + "$")
         << row.what;
-    EXPECT_EQ(
-        differences(scratch.read("radio.b90"), converted(tk931Layout, original, row.entriesDone)),
-        "")
+    disk.reload();  // what the child left
+    EXPECT_EQ(differences(read("radio.b90"), converted(tk931Layout, original, row.entriesDone)), "")
         << row.what;
   }
 }

@@ -1,21 +1,18 @@
-// The byte-addressed data file on real files in a scratch directory: reads
-// and writes at 1-based positions, the ends of the file, refused positions
-// and values, the open's rules and fallbacks, every refusal's message, and
-// the requests that setting the file pointer costs.
+// The byte-addressed data file on the in-memory disk: reads and writes at
+// 1-based positions, the ends of the file, refused positions and values,
+// the open's rules and fallbacks, the one entry it resolves, every
+// refusal's message, and the requests that setting the file pointer costs.
 
 #include "datafile/byte_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
-#include <filesystem>
 #include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "console/console.h"
-#include "platform/posix_file_system.h"
 #include "support/fake_file_system.h"
 #include "support/fake_terminal.h"
 #include "support/faulty_file_system.h"
@@ -23,7 +20,6 @@
 namespace talliros {
 namespace {
 
-namespace fs = std::filesystem;
 using fakes::FaultyFileSystem;
 using fakes::FileCall;
 
@@ -40,6 +36,9 @@ std::string randomBytes(std::size_t count, unsigned seed) {
   return bytes;
 }
 
+// The working directory of drive C.
+const std::string here = "C:\\WORK\\";
+
 class ByteFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -48,11 +47,13 @@ class ByteFileTest : public ::testing::Test {
     terminal.setHasScreen(false);
     terminal.setCopyOutputToStderr(true);
     initConsole(terminal);
-    scratch.write("data.b90", hundred);
+    disk.setDrive('C', true, "WORK");
+    disk.addFile(here + "data.b90", hundred);
+    disk.persistAcrossProcesses();
   }
 
   void TearDown() override {
-    if (file != nullptr && file->open) closeByteFile(*file);
+    if (file != nullptr && file->handle) closeByteFile(*file);
   }
 
   ByteFile& open(std::string_view name, FileSystem& files) {
@@ -60,14 +61,24 @@ class ByteFileTest : public ::testing::Test {
     return *file;
   }
 
-  std::uintmax_t size(const std::string& name) const {
-    return fs::file_size(scratch.path() + "/" + name);
+  std::optional<std::string> contents(const std::string& name) const {
+    return disk.contents(here + name);
+  }
+  std::size_t size(const std::string& name) const { return contents(name)->size(); }
+
+  // The working directory as the last death test's child left it.
+  std::vector<std::string> namesAfterChild() {
+    disk.reload();
+    return disk.names(here);
+  }
+  std::optional<std::string> contentsAfterChild(const std::string& name) {
+    disk.reload();
+    return contents(name);
   }
 
   const std::string hundred = randomBytes(100, 7);
   FakeTerminal terminal;
-  fakes::ScratchDirectory scratch;
-  PosixFileSystem disk;
+  fakes::FakeFileSystem disk;
   ByteFile* file = nullptr;
 };
 
@@ -81,13 +92,13 @@ TEST_F(ByteFileTest, ReadsAndWritesSingleBytesAtOneBasedPositions) {
   writeByteAt(data, 51, 255);
   writeByteAt(data, 100, 0x41);
   closeByteFile(data);
-  EXPECT_FALSE(data.open);
+  EXPECT_EQ(data.handle, nullptr);
 
   std::string expected = hundred;
   expected[0] = '\0';
   expected[50] = '\xff';
   expected[99] = 'A';
-  EXPECT_EQ(scratch.read("data.b90"), expected);
+  EXPECT_EQ(contents("data.b90"), expected);
   closeByteFile(data);  // nothing open: nothing happens
 }
 
@@ -107,7 +118,7 @@ TEST_F(ByteFileTest, PastTheEndReadsGiveZeroAndWritesLengthenTheFile) {
   EXPECT_EQ(readByteAt(data, 201), 0);
   closeByteFile(data);
 
-  const std::string bytes = *scratch.read("data.b90");
+  const std::string bytes = *contents("data.b90");
   EXPECT_EQ(bytes.substr(0, 100), hundred);
   EXPECT_EQ(bytes[100], '\x11');
   EXPECT_EQ(bytes[199], '\x22');
@@ -134,7 +145,7 @@ TEST_F(ByteFileTest, RefusesPositionsBelowOneAndValuesOutsideAByte) {
     EXPECT_EXIT(row.step(), ::testing::ExitedWithCode(255), reportOf(row.message)) << row.what;
   }
   closeByteFile(data);
-  EXPECT_EQ(scratch.read("data.b90"), hundred);
+  EXPECT_EQ(contentsAfterChild("data.b90"), hundred);
 }
 
 TEST_F(ByteFileTest, RefusesNamesTheOpenCannotUse) {
@@ -151,7 +162,7 @@ TEST_F(ByteFileTest, RefusesNamesTheOpenCannotUse) {
     EXPECT_EXIT(open(row.name, disk), ::testing::ExitedWithCode(255), reportOf(row.message))
         << "name \"" << row.name << "\"";
   }
-  EXPECT_EQ(scratch.names(), std::vector<std::string>{"data.b90"});
+  EXPECT_EQ(namesAfterChild(), std::vector<std::string>{"data.b90"});
 }
 
 TEST_F(ByteFileTest, OpensOneFileAtATime) {
@@ -162,60 +173,105 @@ TEST_F(ByteFileTest, OpensOneFileAtATime) {
               reportOf("File already open"));
   closeByteFile(*file);
   ByteFile& again = open("DATA.B90", disk);
-  EXPECT_TRUE(again.open);
+  EXPECT_NE(again.handle, nullptr);
 }
 
 TEST_F(ByteFileTest, FindsTheRealFileWhateverCaseIsTyped) {
   ByteFile& data = open("Data.B90", disk);
   writeByteAt(data, 1, 'x');
   closeByteFile(data);
-  EXPECT_EQ(scratch.names(), std::vector<std::string>{"data.b90"});
-  EXPECT_EQ(scratch.read("data.b90")->front(), 'x');
+  EXPECT_EQ(disk.names(here), std::vector<std::string>{"data.b90"});
+  EXPECT_EQ(contents("data.b90")->front(), 'x');
+}
+
+TEST_F(ByteFileTest, WritesTheOneOrdinaryFileTheNameResolvesTo) {
+  enum Kind { file, directory, other, hidden };
+  const struct {
+    const char* what;
+    std::vector<std::pair<std::string, Kind>> entries;
+    const char* written;
+  } rows[] = {
+      {"the exact name wins", {{"Mix.b90", file}, {"MIX.B90", file}, {"mix.b90", file}}, "MIX.B90"},
+      {"else the first in byte order",
+       {{"mix.b90", file}, {"mIX.B90", file}, {"Mix.b90", file}},
+       "Mix.b90"},
+      {"an exact name that is no file", {{"MIX.B90", other}, {"mix.b90", file}}, "mix.b90"},
+      {"an exact directory", {{"MIX.B90", directory}, {"mix.b90", file}}, "mix.b90"},
+      {"an exact hidden file", {{"MIX.B90", hidden}, {"mix.b90", file}}, "mix.b90"},
+      {"a first variant that is no file", {{"MIX.b90", other}, {"mix.b90", file}}, "mix.b90"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    disk.remove(here + "MIX");
+    for (const auto& [name, kind] : row.entries) {
+      const std::string path = here + "MIX\\" + name;
+      if (kind == directory) disk.addDirectory(path);
+      if (kind == other) disk.addOther(path);
+      if (kind == file || kind == hidden) disk.addFile(path, name, {.hidden = kind == hidden});
+    }
+    ByteFile& data = open("mix\\mix.b90", disk);
+    writeByteAt(data, 1, '#');
+    closeByteFile(data);
+    for (const auto& [name, kind] : row.entries) {
+      if (kind != file && kind != hidden) continue;
+      const std::string expected = name == row.written ? "#" + name.substr(1) : name;
+      EXPECT_EQ(disk.contents(here + "MIX\\" + name), expected) << name;
+    }
+    EXPECT_EQ(disk.names(here + "MIX").size(), row.entries.size()) << "an entry was created";
+  }
+}
+
+TEST_F(ByteFileTest, AnEntryThatIsNoOrdinaryFileIsRefusedAndNothingMade) {
+  disk.addDirectory(here + "FOLDER.B90");
+  disk.addOther(here + "Device.b90");  // a device, a FIFO, a link that leads nowhere
+  disk.addFile(here + "SECRET.B90", "s", {.hidden = true});
+  const std::vector<std::string> before = disk.names(here);
+  for (const char* name : {"folder.b90", "device.b90", "secret.b90"}) {
+    EXPECT_EXIT(open(name, disk), ::testing::ExitedWithCode(255),
+                reportOf("Path/File access error"))
+        << name;
+    EXPECT_EQ(namesAfterChild(), before) << name;
+  }
+  EXPECT_EQ(contents("SECRET.B90"), "s");
+}
+
+TEST_F(ByteFileTest, ResolvesTheNameOnceForEveryRequestOfTheOpen) {
+  // Asking for less access, and creating a missing file and opening it,
+  // all go to the entry resolved at first.
+  disk.addFile(here + "LOCKED.B90", "lk", {.readOnly = true});
+  FaultyFileSystem locked(disk);
+  closeByteFile(open("locked.b90", locked));
+  EXPECT_EQ(locked.calls(FileCall::open), 3);
+  EXPECT_EQ(locked.calls(FileCall::resolve), 1);
+
+  FaultyFileSystem missing(disk);
+  closeByteFile(open("new.b90", missing));
+  EXPECT_EQ(missing.calls(FileCall::create), 1);
+  EXPECT_EQ(missing.calls(FileCall::open), 2);
+  EXPECT_EQ(missing.calls(FileCall::resolve), 1);
 }
 
 TEST_F(ByteFileTest, CreatesAMissingFileWithTheNameInCapitals) {
-  fs::create_directory(scratch.path() + "/Sub");
+  disk.addDirectory(here + "Sub");
   ByteFile& created = open("new.b90", disk);
   EXPECT_EQ(created.access, FileAccess::readWrite);
   EXPECT_EQ(readByteAt(created, 1), 0);
   writeByteAt(created, 3, 'c');
   closeByteFile(created);
-  EXPECT_EQ(scratch.read("NEW.B90"), std::string("\0\0c", 3));
+  EXPECT_EQ(contents("NEW.B90"), std::string("\0\0c", 3));
 
   closeByteFile(open("sub\\inner.x", disk));
-  EXPECT_EQ(scratch.read("Sub/INNER.X"), "");
-  EXPECT_EQ(scratch.names(), (std::vector<std::string>{"NEW.B90", "Sub", "data.b90"}));
-}
-
-TEST_F(ByteFileTest, WorksOnTheFullPathTheNameRulesBuild) {
-  fakes::FakeFileSystem fake;
-  fake.setDrive('C', true, "DATA");
-  fake.addFile("C:\\DATA\\RADIO.B90", "ab");
-  fake.addFile("C:\\DATA\\LOCKED", "lk", {.readOnly = true});
-
+  EXPECT_EQ(contents("Sub\\INNER.X"), "");
   // "radio." is the file RADIO: created without the dot.
-  ByteFile& created = open("radio.", fake);
-  writeByteAt(created, 2, 'x');
-  closeByteFile(created);
-  EXPECT_EQ(fake.contents("C:\\DATA\\RADIO"), std::string("\0x", 2));
-
-  ByteFile& existing = open("c:radio.b90", fake);
-  EXPECT_EQ(readByteAt(existing, 2), 'b');
-  writeByteAt(existing, 1, 'A');
-  closeByteFile(existing);
-  EXPECT_EQ(fake.contents("C:\\DATA\\RADIO.B90"), "Ab");
-
-  ByteFile& locked = open("locked", fake);
-  EXPECT_EQ(locked.access, FileAccess::readOnly);
-  EXPECT_EQ(readByteAt(locked, 1), 'l');
-  closeByteFile(locked);
-  EXPECT_EQ(fake.openHandles(), 0);
+  closeByteFile(open("c:radio.", disk));
+  EXPECT_EQ(disk.names(here), (std::vector<std::string>{"NEW.B90", "RADIO", "Sub", "data.b90"}));
+  EXPECT_EQ(disk.openHandles(), 0);
 }
 
-TEST_F(ByteFileTest, AFileWithoutItsOwnersWriteBitIsOpenedForReadingOnly) {
-  fs::permissions(scratch.path() + "/data.b90", fs::perms(0444));
+TEST_F(ByteFileTest, AFileMarkedReadOnlyIsOpenedForReadingOnly) {
+  disk.addFile(here + "LOCKED.B90", hundred, {.readOnly = true});
   FaultyFileSystem counting(disk);
-  ByteFile& data = open("data.b90", counting);
+  ByteFile& data = open("locked.b90", counting);
   EXPECT_EQ(data.access, FileAccess::readOnly);
   EXPECT_EQ(counting.openAccesses(),
             (std::vector<FileAccess>{FileAccess::readWrite, FileAccess::writeOnly,
@@ -227,7 +283,7 @@ TEST_F(ByteFileTest, AFileWithoutItsOwnersWriteBitIsOpenedForReadingOnly) {
   EXPECT_EXIT(writeByteAt(data, 101, 0), ::testing::ExitedWithCode(255),
               reportOf("Path/File access error"));
   closeByteFile(data);
-  EXPECT_EQ(scratch.read("data.b90"), hundred);
+  EXPECT_EQ(contentsAfterChild("LOCKED.B90"), hundred);
 }
 
 TEST_F(ByteFileTest, AnAccessRefusalAsksForWritingOnlyThenReadingOnly) {
@@ -499,10 +555,10 @@ TEST_F(ByteFileTest, EveryRefusalEndsWithItsMessage) {
       if (row.step == Step::write) writeByteAt(data, 7, 0);
       closeByteFile(data);
     };
-    fs::remove(scratch.path() + "/NEW.B90");  // what an earlier child created
     EXPECT_EXIT(run(), ::testing::ExitedWithCode(255), reportOf(row.message)) << row.what;
+    EXPECT_EQ(contentsAfterChild("data.b90"), hundred) << row.what;
+    disk.remove(here + "NEW.B90");  // what the child created
   }
-  EXPECT_EQ(scratch.read("data.b90"), hundred);
 }
 
 TEST_F(ByteFileTest, AFailedHighByteWritePutsTheLowByteBack) {
@@ -528,7 +584,7 @@ TEST_F(ByteFileTest, AFailedHighByteWritePutsTheLowByteBack) {
     };
     EXPECT_EXIT(entry(), ::testing::ExitedWithCode(255), "^" + reportOf(row.message) + "$")
         << row.message;
-    EXPECT_EQ(scratch.read("data.b90"), hundred) << row.message;
+    EXPECT_EQ(contentsAfterChild("data.b90"), hundred) << row.message;
   }
 
   // A high byte written in full leaves nothing to put back at a later failure.
@@ -544,14 +600,7 @@ TEST_F(ByteFileTest, AFailedHighByteWritePutsTheLowByteBack) {
   std::string expected = hundred;
   expected[10] = '\xaa';
   expected[11] = '\xbb';
-  EXPECT_EQ(scratch.read("data.b90"), expected);
-}
-
-TEST_F(ByteFileTest, AFullDeviceIsDiskFull) {
-  // /dev/full refuses every write with ENOSPC.
-  ByteFile& full = open("\\dev\\full", disk);
-  EXPECT_EQ(readByteAt(full, 1), 0);
-  EXPECT_EXIT(writeByteAt(full, 1, 1), ::testing::ExitedWithCode(255), reportOf("Disk full"));
+  EXPECT_EQ(contentsAfterChild("data.b90"), expected);
 }
 
 TEST_F(ByteFileTest, AReportIsPrintedOnceAndTheFileClosed) {
@@ -571,7 +620,7 @@ TEST_F(ByteFileTest, AReportIsPrintedOnceAndTheFileClosed) {
 
 TEST_F(ByteFileTest, MovesTheFilePointerOnlyWhenItStandsElsewhere) {
   const std::string bytes = randomBytes(400, 11);
-  scratch.write("big.b90", bytes);
+  disk.addFile(here + "big.b90", bytes);
   FaultyFileSystem counting(disk);
   ByteFile& data = open("big.b90", counting);
   // An entry's low byte, then its high byte: one move.
@@ -601,7 +650,7 @@ TEST_F(ByteFileTest, MovesTheFilePointerOnlyWhenItStandsElsewhere) {
   expected[151] = '\x02';
   expected.resize(500, '\0');
   expected[499] = '\x03';
-  EXPECT_EQ(scratch.read("big.b90"), expected);
+  EXPECT_EQ(contents("big.b90"), expected);
 }
 
 }  // namespace

@@ -1,43 +1,98 @@
-// The disk model on the real file system, in a scratch directory: drive C,
-// the current directory, case-insensitive lookup for open and create, the
-// read-only mark, and how the system's reasons become faults.
+// The file system on a real POSIX disk, in a scratch directory: the
+// contract suite, and what only a real system shows: links, FIFOs and
+// devices among case variants, a directory that may be searched but not
+// read, working directories with unusual names, entries replaced between
+// the resolution and the open, and the system's own refusals.
 
 #include "platform/posix_file_system.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
-#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
-#include "support/faulty_file_system.h"
+#include "app/full_path.h"
+#include "support/file_system_fixture.h"
+#include "support/posix_fixture.h"
 
 namespace talliros {
 namespace {
 
 namespace fs = std::filesystem;
+using fakes::FileSystemContract;
+using fakes::FixtureMaker;
+
+INSTANTIATE_TEST_SUITE_P(Posix, FileSystemContract,
+                         ::testing::Values(FixtureMaker{"Posix", fakes::makePosixFixture}),
+                         fakes::fixtureName);
+
+constexpr uid_t nobody = 65534;
+
+// In a child process: the rest of it runs as a user without privileges.
+void dropPrivileges() {
+  if (geteuid() != 0) return;
+  if (setgid(nobody) != 0 || setuid(nobody) != 0) {
+    std::fprintf(stderr, "cannot become nobody\n");
+    std::_Exit(3);
+  }
+}
+
+// A block device of this machine, to point links at; nothing when there is
+// none to be seen.
+std::optional<std::string> someBlockDevice() {
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator("/dev", error)) {
+    struct stat status {};
+    if (stat(entry.path().c_str(), &status) == 0 && S_ISBLK(status.st_mode)) {
+      return entry.path().string();
+    }
+  }
+  return std::nullopt;
+}
+
+std::string readAll(OpenFile& file) {
+  std::string bytes;
+  for (;;) {
+    const ReadResult read = file.readByte();
+    if (read.fault != FileFault::none || read.count == 0) return bytes;
+    bytes += static_cast<char>(read.value);
+  }
+}
 
 class PosixFileSystemTest : public ::testing::Test {
  protected:
-  // The full path of a name in the scratch directory, the way the name rules
-  // write it: "C:\tmp\tlAbC123\NAME".
-  std::string fullPath(const std::string& name) const {
-    std::string path = "C:" + scratch.path() + "\\" + name;
-    for (char& c : path) {
-      if (c == '/') c = '\\';
+  // The full path of `typed` (components as the name rules make them) in
+  // the scratch directory, or in one of its sub-directories.
+  FullPath pathOf(const std::string& typed, const std::string& under = "") const {
+    FullPath path = fakes::fullPathOfDirectory(real(under));
+    path.text += typed;
+    std::size_t start = 0;
+    for (std::size_t end; (end = typed.find('\\', start)) != std::string::npos; start = end + 1) {
+      path.directories.push_back(typed.substr(start, end - start));
     }
+    path.fileName = typed.substr(start);
     return path;
   }
 
-  std::string readAll(FileHandle handle) {
-    std::string bytes;
-    for (;;) {
-      const ReadResult read = disk.readByte(handle);
-      EXPECT_EQ(read.fault, FileFault::none);
-      if (read.count == 0) return bytes;
-      bytes += static_cast<char>(read.value);
-    }
+  std::string real(const std::string& name) const {
+    return name.empty() ? scratch.path() : scratch.path() + "/" + name;
+  }
+
+  // The bytes of the entry, opened for reading; nothing when the open is
+  // refused.
+  std::optional<std::string> bytesOf(const ResolvedEntry& entry) {
+    OpenResult opened = disk.openFile(entry, FileAccess::readOnly);
+    if (!opened.file) return std::nullopt;
+    return readAll(*opened.file);
   }
 
   fakes::ScratchDirectory scratch;
@@ -48,121 +103,337 @@ TEST_F(PosixFileSystemTest, DriveCIsTheRootAndItsDirectoryTheWorkingOne) {
   EXPECT_TRUE(disk.driveExists('C'));
   EXPECT_FALSE(disk.driveExists('D'));
   EXPECT_FALSE(disk.driveExists('A'));
-
-  std::string expected = scratch.path().substr(1);
-  for (char& c : expected) {
-    if (c == '/') c = '\\';
-  }
-  EXPECT_EQ(disk.currentDirectory('C'), expected);
   EXPECT_EQ(disk.currentDirectory('D'), std::nullopt);
 
+  const std::vector<std::string> scratchNames =
+      fakes::fullPathOfDirectory(scratch.path()).directories;
+  EXPECT_EQ(disk.currentDirectory('C'), scratchNames);
+  // Only "/" separates the working directory's names.
+  fs::create_directories(real("a\\b*?/c d"));
+  fs::current_path(real("a\\b*?/c d"));
+  std::vector<std::string> expected = scratchNames;
+  expected.insert(expected.end(), {"a\\b*?", "c d"});
+  EXPECT_EQ(disk.currentDirectory('C'), expected);
+
   fs::current_path("/");
-  EXPECT_EQ(disk.currentDirectory('C'), "");
+  EXPECT_EQ(disk.currentDirectory('C'), std::vector<std::string>{});
 }
 
-TEST_F(PosixFileSystemTest, OpensTheRealFileWhateverItsCase) {
-  fs::create_directory(scratch.path() + "/Data");
-  scratch.write("Data/radio.b90", "abc");
-  const OpenResult opened = disk.openFile(fullPath("DATA\\RADIO.B90"), FileAccess::readWrite);
-  ASSERT_EQ(opened.fault, FileFault::none);
-  EXPECT_EQ(readAll(opened.handle), "abc");
-  EXPECT_EQ(disk.seekTo(opened.handle, 5), FileFault::none);
-  EXPECT_EQ(disk.writeByte(opened.handle, 'z').count, 1);
-  EXPECT_EQ(disk.closeFile(opened.handle), FileFault::none);
-  EXPECT_EQ(scratch.read("Data/radio.b90"), std::string("abc\0\0z", 6));
-  EXPECT_EQ(fs::directory_iterator(scratch.path() + "/Data")->path().filename(), "radio.b90");
+enum class Made { file, directory, fifo, link };
 
-  // When several real names match, the exact one wins.
-  scratch.write("Data/RADIO.B90", "exact");
-  const OpenResult exact = disk.openFile(fullPath("DATA/RADIO.B90"), FileAccess::readOnly);
-  ASSERT_EQ(exact.fault, FileFault::none);
-  EXPECT_EQ(readAll(exact.handle), "exact");
-  disk.closeFile(exact.handle);
-}
+struct MadeEntry {
+  std::string name;  // relative to the row's directory; "/" for deeper ones
+  Made made;
+  std::string target = {};  // of a link
+};
 
-TEST_F(PosixFileSystemTest, CreatesTheNameAsGivenInTheResolvedDirectory) {
-  fs::create_directory(scratch.path() + "/Data");
-  EXPECT_EQ(disk.createFile(fullPath("DATA\\NEW.B90")), FileFault::none);
-  EXPECT_EQ(scratch.read("Data/NEW.B90"), "");
-  // An existing file is left as it is.
-  scratch.write("Data/NEW.B90", "kept");
-  EXPECT_EQ(disk.createFile(fullPath("DATA\\NEW.B90")), FileFault::none);
-  EXPECT_EQ(scratch.read("Data/NEW.B90"), "kept");
-
-  EXPECT_EQ(disk.createFile(fullPath("NODIR\\NEW.B90")), FileFault::pathNotFound);
-  EXPECT_EQ(disk.createFile(fullPath("D*TA\\NEW.B90")), FileFault::pathNotFound);
-}
-
-TEST_F(PosixFileSystemTest, RefusesWhatCannotBeOpened) {
-  fs::create_directory(scratch.path() + "/Data");
-  EXPECT_EQ(disk.openFile(fullPath("MISSING.B90"), FileAccess::readWrite).fault,
-            FileFault::notFound);
-  EXPECT_EQ(disk.openFile(fullPath("NODIR\\X.B90"), FileAccess::readWrite).fault,
-            FileFault::pathNotFound);
-  EXPECT_EQ(disk.openFile(fullPath("DATA"), FileAccess::readWrite).fault, FileFault::accessDenied);
-  scratch.write("plain", "p");
-  EXPECT_EQ(disk.openFile(fullPath("PLAIN\\X.B90"), FileAccess::readWrite).fault,
-            FileFault::pathNotFound);
-  EXPECT_EQ(disk.closeFile(-1), FileFault::accessDenied);
-}
-
-TEST_F(PosixFileSystemTest, AFileWithoutItsOwnersWriteBitOpensForReadingOnly) {
-  scratch.write("locked.b90", "xyz");
-  fs::permissions(scratch.path() + "/locked.b90", fs::perms(0444));
-  // Refused for writing to every user, the superuser too.
-  EXPECT_EQ(disk.openFile(fullPath("LOCKED.B90"), FileAccess::readWrite).fault,
-            FileFault::accessDenied);
-  EXPECT_EQ(disk.openFile(fullPath("LOCKED.B90"), FileAccess::writeOnly).fault,
-            FileFault::accessDenied);
-  const OpenResult opened = disk.openFile(fullPath("LOCKED.B90"), FileAccess::readOnly);
-  ASSERT_EQ(opened.fault, FileFault::none);
-  EXPECT_EQ(readAll(opened.handle), "xyz");
-  const WriteResult written = disk.writeByte(opened.handle, 'a');
-  EXPECT_EQ(written.count, 0);
-  EXPECT_EQ(written.fault, FileFault::accessDenied);
-  EXPECT_EQ(disk.closeFile(opened.handle), FileFault::none);
-  EXPECT_EQ(scratch.read("locked.b90"), "xyz");
-
-  // Only the owner's bit counts.
-  scratch.write("group.b90", "g");
-  fs::permissions(scratch.path() + "/group.b90", fs::perms(0644));
-  const OpenResult writable = disk.openFile(fullPath("GROUP.B90"), FileAccess::readWrite);
-  EXPECT_EQ(writable.fault, FileFault::none);
-  disk.closeFile(writable.handle);
-}
-
-TEST(FaultFromErrno, NamesTheProgramsReasons) {
+TEST_F(PosixFileSystemTest, ResolvesAmongTheEntriesThatCanServe) {
+  const std::optional<std::string> blockDevice = someBlockDevice();
   const struct {
-    int error;
-    FileFault fault;
+    const char* what;
+    std::vector<MadeEntry> entries;
+    std::string typed;
+    EntryKind kind;
+    std::string entry;  // the real entry resolved to, relative to the row's directory
   } rows[] = {
-      {0, FileFault::none},
-      {ENOENT, FileFault::notFound},
-      {ENOTDIR, FileFault::pathNotFound},
-      {EACCES, FileFault::accessDenied},
-      {EPERM, FileFault::accessDenied},
-      {EISDIR, FileFault::accessDenied},
-      {ETXTBSY, FileFault::sharingOrLock},
-      {EBUSY, FileFault::sharingOrLock},
-      {EAGAIN, FileFault::sharingOrLock},
-      {EWOULDBLOCK, FileFault::sharingOrLock},
-      {EROFS, FileFault::writeProtected},
-      {EMFILE, FileFault::noFreeHandle},
-      {ENFILE, FileFault::noFreeHandle},
-      {ENOSPC, FileFault::diskFull},
-      {EFBIG, FileFault::diskFull},
-      {EDQUOT, FileFault::diskFull},
-      {EIO, FileFault::ioError},
-      {ENXIO, FileFault::noDevice},
-      {ENODEV, FileFault::noDevice},
-      {ENOMEDIUM, FileFault::noMedium},
-      {EMEDIUMTYPE, FileFault::wrongMedium},
-      {EINVAL, FileFault::other},
-      {ENAMETOOLONG, FileFault::other},
+      // The data-safety cases: only the ordinary file is the data file.
+      {"a link to /dev/zero beside the file",
+       {{"radio.b90", Made::file}, {"RADIO.B90", Made::link, "/dev/zero"}},
+       "RADIO.B90",
+       EntryKind::ordinaryFile,
+       "radio.b90"},
+      {"a link to a block device beside the file",
+       {{"radio.b90", Made::file}, {"RADIO.B90", Made::link, blockDevice.value_or("/dev/null")}},
+       "RADIO.B90",
+       EntryKind::ordinaryFile,
+       "radio.b90"},
+      {"a dangling link beside the file",
+       {{"radio.b90", Made::file}, {"Radio.b90", Made::link, "nowhere"}},
+       "RADIO.B90",
+       EntryKind::ordinaryFile,
+       "radio.b90"},
+      {"a directory beside the file",
+       {{"radio.b90", Made::file}, {"RADIO.B90", Made::directory}},
+       "RADIO.B90",
+       EntryKind::ordinaryFile,
+       "radio.b90"},
+      {"a FIFO beside the file",
+       {{"radio.b90", Made::file}, {"RADIO.B90", Made::fifo}},
+       "RADIO.B90",
+       EntryKind::ordinaryFile,
+       "radio.b90"},
+      {"a hidden file beside the file",
+       {{".radio.b90", Made::file}, {"radio.b90", Made::file}},
+       "RADIO.B90",
+       EntryKind::ordinaryFile,
+       "radio.b90"},
+      // Among ordinary files: the exact name, else the first in byte order.
+      {"the exact name",
+       {{"radio.b90", Made::file}, {"Radio.B90", Made::file}, {"RADIO.B90", Made::file}},
+       "RADIO.B90",
+       EntryKind::ordinaryFile,
+       "RADIO.B90"},
+      {"the first in byte order",
+       {{"radio.b90", Made::file}, {"rADIO.B90", Made::file}, {"Radio.b90", Made::file}},
+       "RADIO.B90",
+       EntryKind::ordinaryFile,
+       "Radio.b90"},
+      {"an exact link to a file",
+       {{"radio.b90", Made::file}, {"RADIO.B90", Made::link, "radio.b90"}},
+       "RADIO.B90",
+       EntryKind::ordinaryFile,
+       "RADIO.B90"},
+      // Nothing can serve: the entry of that name, or none.
+      {"only a link to /dev/zero",
+       {{"RADIO.B90", Made::link, "/dev/zero"}},
+       "RADIO.B90",
+       EntryKind::other,
+       "RADIO.B90"},
+      {"only a dangling link",
+       {{"Radio.b90", Made::link, "nowhere"}},
+       "RADIO.B90",
+       EntryKind::other,
+       "Radio.b90"},
+      {"only a FIFO", {{"radio.b90", Made::fifo}}, "RADIO.B90", EntryKind::other, "radio.b90"},
+      {"only a directory",
+       {{"radio.b90", Made::directory}},
+       "RADIO.B90",
+       EntryKind::directory,
+       "radio.b90"},
+      {"only a hidden file", {{".radio.b90", Made::file}}, "*.*", EntryKind::missing, ""},
+      {"nothing", {}, "RADIO.B90", EntryKind::missing, "RADIO.B90"},
+      {"a long name", {{"radiofile.b90", Made::file}}, "*.B90", EntryKind::missing, ""},
+      // Patterns: the first matching ordinary file in byte order.
+      {"a pattern past a device",
+       {{"a.b90", Made::link, "/dev/zero"}, {"B.B90", Made::file}, {"c.b90", Made::file}},
+       "*.B90",
+       EntryKind::ordinaryFile,
+       "B.B90"},
+      // Directory components: directories after following links.
+      {"a file named like the directory",
+       {{"SUB", Made::file}, {"sub", Made::directory}, {"sub/x", Made::file}},
+       "SUB\\X",
+       EntryKind::ordinaryFile,
+       "sub/x"},
+      {"a FIFO named like the directory",
+       {{"SUB", Made::fifo}, {"sub", Made::directory}, {"sub/x", Made::file}},
+       "SUB\\X",
+       EntryKind::ordinaryFile,
+       "sub/x"},
+      {"a link to a directory",
+       {{"SUB", Made::link, "/dev/zero"},
+        {"target", Made::directory},
+        {"target/x", Made::file},
+        {"Sub", Made::link, "target"}},
+       "SUB\\X",
+       EntryKind::ordinaryFile,
+       "Sub/x"},
+      {"no directory serves",
+       {{"SUB", Made::link, "nowhere"}, {"sub", Made::file}},
+       "SUB\\X",
+       EntryKind::noDirectory,
+       ""},
+  };
+  int number = 0;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    const std::string directory = "row" + std::to_string(++number);
+    fs::create_directory(real(directory));
+    for (const MadeEntry& made : row.entries) {
+      const std::string path = real(directory + "/" + made.name);
+      switch (made.made) {
+        case Made::file:
+          scratch.write(directory + "/" + made.name, fs::path(made.name).filename().string());
+          break;
+        case Made::directory: fs::create_directory(path); break;
+        case Made::fifo: ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); break;
+        case Made::link: fs::create_symlink(made.target, path); break;
+      }
+    }
+    const ResolvedEntry entry = disk.resolve(pathOf(row.typed, directory));
+    EXPECT_EQ(entry.kind, row.kind);
+    const std::string expected = row.entry.empty() ? "" : real(directory + "/" + row.entry);
+    if (row.kind != EntryKind::missing || !row.entry.empty()) {
+      EXPECT_EQ(entry.systemPath, expected);
+    }
+    // The open takes that same file. Each file holds its own name; a link
+    // to a file holds its target's.
+    std::string bytes = fs::path(row.entry).filename().string();
+    for (const MadeEntry& made : row.entries) {
+      if (made.name == row.entry && made.made == Made::link) bytes = made.target;
+    }
+    if (row.kind == EntryKind::ordinaryFile) {
+      EXPECT_EQ(bytesOf(entry), bytes);
+    } else {
+      EXPECT_EQ(bytesOf(entry), std::nullopt);
+    }
+  }
+}
+
+TEST_F(PosixFileSystemTest, FindsAnExactNameInADirectoryItMayNotRead) {
+  fs::permissions(scratch.path(), fs::perms(0711));
+  fs::create_directories(real("LOCKED/SUB"));
+  scratch.write("LOCKED/RADIO.B90", "exact");
+  scratch.write("LOCKED/radio.f90", "lower case");
+  scratch.write("LOCKED/SUB/radio.b90", "below");
+  fs::permissions(real("LOCKED"), fs::perms(0311));  // searchable, not readable
+  const auto check = [&] {
+    dropPrivileges();
+    const struct {
+      const char* typed;
+      EntryKind kind;
+    } rows[] = {
+        {"LOCKED\\RADIO.B90", EntryKind::ordinaryFile},
+        {"LOCKED\\SUB\\RADIO.B90", EntryKind::ordinaryFile},
+        // Its case variants could only be found by reading the directory.
+        {"LOCKED\\RADIO.F90", EntryKind::missing},
+        {"LOCKED\\*.B90", EntryKind::missing},
+    };
+    int failures = 0;
+    for (const auto& row : rows) {
+      const EntryKind kind = disk.resolve(pathOf(row.typed)).kind;
+      if (kind != row.kind) {
+        std::fprintf(stderr, "%s: kind %d\n", row.typed, static_cast<int>(kind));
+        ++failures;
+      }
+    }
+    if (bytesOf(disk.resolve(pathOf("LOCKED\\RADIO.B90"))) != "exact") ++failures;
+    std::_Exit(failures);
+  };
+  EXPECT_EXIT(check(), ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(PosixFileSystemTest, TheWorkingDirectorysNamesAreNeitherSplitNorPatterns) {
+  // The names hold "\", "*" and "?"; read as the name rules read typed
+  // components, they would lead to the decoys.
+  fs::create_directories(real("a\\b*?/x"));
+  fs::create_directories(real("a/B*?/X"));
+  fs::create_directories(real("aXb"));
+  scratch.write("a\\b*?/x/radio.b90", "the one");
+  scratch.write("a\\b*?/radio.b90", "above");
+  scratch.write("a/B*?/X/RADIO.B90", "decoy");
+  scratch.write("aXb/RADIO.B90", "decoy");
+  fs::current_path(real("a\\b*?/x"));
+  const struct {
+    const char* typed;
+    const char* bytes;
+  } rows[] = {
+      {"radio.b90", "the one"},
+      {"..\\radio.b90", "above"},
+      {"..\\x\\radio.b90", "the one"},
+      {"*.b90", "the one"},
   };
   for (const auto& row : rows) {
-    EXPECT_EQ(faultFromErrno(row.error), row.fault) << "errno " << row.error;
+    const FullPathOutcome built = buildFullPath(row.typed, disk);
+    ASSERT_EQ(built.error, 0) << row.typed;
+    EXPECT_EQ(bytesOf(disk.resolve(built.path)), row.bytes) << row.typed;
   }
+}
+
+TEST_F(PosixFileSystemTest, TheOpenRefusesWhatTookTheFilesPlace) {
+  const std::string path = real("RADIO.B90");
+  const struct {
+    const char* what;
+    void (*replace)(const std::string& path);
+    FileFault fault;
+  } rows[] = {
+      {"a FIFO", [](const std::string& p) { mkfifo(p.c_str(), 0666); }, FileFault::other},
+      {"a link to /dev/zero", [](const std::string& p) { fs::create_symlink("/dev/zero", p); },
+       FileFault::other},
+      {"a directory", [](const std::string& p) { fs::create_directory(p); }, FileFault::other},
+      {"nothing", [](const std::string&) {}, FileFault::notFound},
+  };
+  for (const auto& row : rows) {
+    for (FileAccess access : {FileAccess::readWrite, FileAccess::writeOnly, FileAccess::readOnly}) {
+      SCOPED_TRACE(row.what + std::string(", access ") + std::to_string(static_cast<int>(access)));
+      scratch.write("RADIO.B90", "data");
+      const ResolvedEntry entry = disk.resolve(pathOf("RADIO.B90"));
+      ASSERT_EQ(entry.kind, EntryKind::ordinaryFile);
+      fs::remove(path);
+      row.replace(path);
+      const OpenResult opened = disk.openFile(entry, access);
+      EXPECT_EQ(opened.fault, row.fault);
+      EXPECT_EQ(opened.file, nullptr);
+      fs::remove(path);
+    }
+  }
+}
+
+TEST_F(PosixFileSystemTest, TheCreationNeverGoesThroughALink) {
+  ResolvedEntry entry = disk.resolve(pathOf("NEW.B90"));
+  ASSERT_EQ(entry.kind, EntryKind::missing);
+  fs::create_symlink("elsewhere.b90", real("NEW.B90"));  // made in between
+  EXPECT_EQ(disk.createFile(entry), FileFault::other);
+  EXPECT_EQ(scratch.names(), (std::vector<std::string>{"NEW.B90"}));
+  EXPECT_TRUE(fs::is_symlink(real("NEW.B90")));
+}
+
+// The statement runs in a child; it ends it with status 0 when the fault
+// seen is the one expected.
+void expectFault(FileFault seen, FileFault expected, const char* what) {
+  if (seen != expected) {
+    std::fprintf(stderr, "%s: fault %d, not %d\n", what, static_cast<int>(seen),
+                 static_cast<int>(expected));
+    std::_Exit(1);
+  }
+}
+
+TEST_F(PosixFileSystemTest, TheSystemsRefusalsBecomeTheProgramsFaults) {
+  scratch.write("radio.b90", "data");
+  fs::permissions(scratch.path(), fs::perms(0711));
+  const ResolvedEntry entry = disk.resolve(pathOf("RADIO.B90"));
+  ASSERT_EQ(entry.kind, EntryKind::ordinaryFile);
+
+  // The file size limit: a full disk, not the end of the process.
+  const auto pastTheSizeLimit = [&] {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{4, 4};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    OpenResult opened = disk.openFile(entry, FileAccess::readWrite);
+    expectFault(opened.fault, FileFault::none, "open");
+    opened.file->seekTo(3);
+    expectFault(opened.file->writeByte(1).fault, FileFault::none, "within the limit");
+    expectFault(opened.file->writeByte(1).fault, FileFault::diskFull, "past the limit");
+    std::_Exit(0);
+  };
+  EXPECT_EXIT(pastTheSizeLimit(), ::testing::ExitedWithCode(0), "");
+
+  const auto noDescriptorLeft = [&] {
+    const rlimit limit{0, 0};
+    setrlimit(RLIMIT_NOFILE, &limit);
+    expectFault(disk.openFile(entry, FileAccess::readWrite).fault, FileFault::noFreeHandle, "open");
+    std::_Exit(0);
+  };
+  EXPECT_EXIT(noDescriptorLeft(), ::testing::ExitedWithCode(0), "");
+
+  fs::permissions(real("radio.b90"), fs::perms(0600));
+  const auto anotherUsersFile = [&] {
+    dropPrivileges();
+    for (FileAccess access : {FileAccess::readWrite, FileAccess::writeOnly, FileAccess::readOnly}) {
+      expectFault(disk.openFile(entry, access).fault, FileFault::accessDenied, "open");
+    }
+    std::_Exit(0);
+  };
+  EXPECT_EXIT(anotherUsersFile(), ::testing::ExitedWithCode(0), "");
+
+  // A lease held by another open of the file: refused at once, as another
+  // program's lock.
+  const int probe = ::open(real("radio.b90").c_str(), O_RDONLY);
+  ASSERT_GE(probe, 0);
+  const bool leases = fcntl(probe, F_SETLEASE, F_WRLCK) == 0;
+  if (leases) fcntl(probe, F_SETLEASE, F_UNLCK);
+  ::close(probe);
+  if (!leases) GTEST_SKIP() << "this file system takes no leases";
+  const auto leased = [&] {
+    std::signal(SIGIO, SIG_IGN);  // the lease break's notice to its holder
+    const int holder = ::open(real("radio.b90").c_str(), O_RDONLY);
+    if (holder < 0 || fcntl(holder, F_SETLEASE, F_WRLCK) != 0) std::_Exit(2);
+    for (FileAccess access : {FileAccess::readWrite, FileAccess::writeOnly, FileAccess::readOnly}) {
+      expectFault(disk.openFile(entry, access).fault, FileFault::sharingOrLock, "open");
+    }
+    std::_Exit(0);
+  };
+  EXPECT_EXIT(leased(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -1,0 +1,70 @@
+#pragma once
+// What the file system contract tests need of one system: a fresh
+// directory of its own, filled with directories and files, and files read
+// back. Each system that implements talliros::FileSystem gives one builder;
+// tests/unit/platform/file_system_contract_test.cc runs the same cases
+// against every builder instantiated with INSTANTIATE_TEST_SUITE_P.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "platform/file_system.h"
+
+namespace talliros::fakes {
+
+struct FileMarks {
+  bool hidden = false;
+  bool readOnly = false;
+};
+
+class FileSystemFixture {
+ public:
+  virtual ~FileSystemFixture() = default;
+
+  virtual FileSystem& fileSystem() = 0;
+  // Whether one directory can hold names that differ only in case.
+  virtual bool keepsCaseVariants() const = 0;
+
+  // Paths are relative to the fixture's directory, with "/" between real
+  // names, which are used as given (any case).
+  virtual void makeDirectory(const std::string& path) = 0;
+  // A file holding `bytes`, with the marks asked for. A system whose hidden
+  // mark is part of the name (a leading dot) puts it before the last name.
+  virtual void makeFile(const std::string& path, const std::string& bytes,
+                        FileMarks marks = {}) = 0;
+  // The bytes of the file of exactly that real name; nothing when there is
+  // none.
+  virtual std::optional<std::string> readFile(const std::string& path) = 0;
+  // The fixture's directory as a full path whose directories are all the
+  // system's own names (as a current directory's are), with an empty
+  // file-name part.
+  virtual FullPath directory() = 0;
+};
+
+// How the contract suite gets a builder for each test.
+struct FixtureMaker {
+  std::string name;  // the test name's suffix: letters and digits
+  std::function<std::unique_ptr<FileSystemFixture>()> make;
+};
+
+inline void PrintTo(const FixtureMaker& maker, std::ostream* out) { *out << maker.name; }
+
+// The contract suite; a system's test file instantiates it with its maker:
+// INSTANTIATE_TEST_SUITE_P(Posix, FileSystemContract,
+//                          ::testing::Values(FixtureMaker{"Posix", ...}), fixtureName);
+class FileSystemContract : public ::testing::TestWithParam<FixtureMaker> {
+ protected:
+  void SetUp() override { fixture = GetParam().make(); }
+  std::unique_ptr<FileSystemFixture> fixture;
+};
+
+inline std::string fixtureName(const ::testing::TestParamInfo<FixtureMaker>& info) {
+  return info.param.name;
+}
+
+}  // namespace talliros::fakes

@@ -1,0 +1,236 @@
+// What every file system behind the seam must do, run against each
+// system's fixture builder: the in-memory fake here, the real systems in
+// their own test files. The names handed to resolve() are as the name rules
+// make them (capitals, 8.3); the fixture's real names are in any case.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/fake_file_system.h"
+#include "support/file_system_fixture.h"
+
+namespace talliros::fakes {
+namespace {
+
+// The full path of `typed` ("DATA\RADIO.B90", components as the rules make
+// them) in the fixture's directory.
+FullPath pathIn(FileSystemFixture& fixture, const std::string& typed) {
+  FullPath path = fixture.directory();
+  path.text += typed;
+  std::size_t start = 0;
+  for (std::size_t end; (end = typed.find('\\', start)) != std::string::npos; start = end + 1) {
+    path.directories.push_back(typed.substr(start, end - start));
+  }
+  path.fileName = typed.substr(start);
+  return path;
+}
+
+// Every byte of an open file from its start.
+std::string readAll(OpenFile& file) {
+  std::string bytes;
+  EXPECT_EQ(file.seekTo(0), FileFault::none);
+  for (;;) {
+    const ReadResult read = file.readByte();
+    EXPECT_EQ(read.fault, FileFault::none);
+    if (read.count == 0) return bytes;
+    bytes += static_cast<char>(read.value);
+  }
+}
+
+ResolvedEntry resolveIn(FileSystemFixture& fixture, const std::string& typed) {
+  return fixture.fileSystem().resolve(pathIn(fixture, typed));
+}
+
+// The bytes of the file that `typed` resolves to, read through the seam;
+// what went wrong otherwise.
+std::string bytesOf(FileSystemFixture& fixture, const std::string& typed) {
+  const ResolvedEntry entry = resolveIn(fixture, typed);
+  if (entry.kind != EntryKind::ordinaryFile) {
+    return "<kind " + std::to_string(static_cast<int>(entry.kind)) + ">";
+  }
+  OpenResult opened = fixture.fileSystem().openFile(entry, FileAccess::readOnly);
+  if (!opened.file) return "<fault " + std::to_string(static_cast<int>(opened.fault)) + ">";
+  return readAll(*opened.file);
+}
+
+TEST_P(FileSystemContract, ResolvesEachComponentByItsCapitals) {
+  fixture->makeDirectory("Data/Sub");
+  fixture->makeFile("Data/Sub/Radio.b90", "radio");
+  fixture->makeFile("Data/notes.txt", "notes");
+  EXPECT_EQ(bytesOf(*fixture, "DATA\\SUB\\RADIO.B90"), "radio");
+  EXPECT_EQ(bytesOf(*fixture, "DATA\\NOTES.TXT"), "notes");
+  const struct {
+    const char* typed;
+    EntryKind kind;
+  } rows[] = {
+      {"DATA\\SUB\\OTHER.B90", EntryKind::missing},
+      {"DATA\\NODIR\\RADIO.B90", EntryKind::noDirectory},
+      {"DATA\\NOTES.TXT\\RADIO.B90", EntryKind::noDirectory},  // a file is no directory
+      {"DATA\\SUB", EntryKind::directory},
+      {"DATA\\", EntryKind::directory},  // an empty file name: the directory itself
+      {"DATA\\SUB\\RADIO.B9", EntryKind::missing},
+      // Patterns in the file name, among ordinary files only.
+      {"DATA\\*.TXT", EntryKind::ordinaryFile},
+      {"DATA\\*.*", EntryKind::ordinaryFile},
+      {"DATA\\SUB\\R?DIO.*", EntryKind::ordinaryFile},
+      {"DATA\\S*", EntryKind::directory},
+      {"DATA\\*.B90", EntryKind::missing},
+      // A pattern in a directory matches nothing.
+      {"D*\\SUB\\RADIO.B90", EntryKind::noDirectory},
+      {"DATA\\S?B\\RADIO.B90", EntryKind::noDirectory},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(resolveIn(*fixture, row.typed).kind, row.kind) << row.typed;
+  }
+}
+
+TEST_P(FileSystemContract, TheExactNameWinsElseTheFirstInByteOrder) {
+  if (!fixture->keepsCaseVariants()) GTEST_SKIP() << "names that differ only in case cannot meet";
+  fixture->makeDirectory("a");
+  fixture->makeFile("a/radio.b90", "lower");
+  fixture->makeFile("a/Radio.b90", "mixed");
+  EXPECT_EQ(bytesOf(*fixture, "A\\RADIO.B90"), "mixed");
+  fixture->makeFile("a/RADIO.B90", "exact");
+  EXPECT_EQ(bytesOf(*fixture, "A\\RADIO.B90"), "exact");
+  EXPECT_EQ(bytesOf(*fixture, "A\\*.B90"), "exact");
+
+  // Only entries that can serve take part: an exact name that is a
+  // directory gives way to a file, and a file to a directory.
+  fixture->makeDirectory("b/RADIO.B90");
+  fixture->makeFile("b/radio.b90", "file");
+  fixture->makeFile("b/SUB", "no directory");
+  fixture->makeDirectory("b/sub");
+  fixture->makeFile("b/sub/x", "inside");
+  EXPECT_EQ(bytesOf(*fixture, "B\\RADIO.B90"), "file");
+  EXPECT_EQ(bytesOf(*fixture, "B\\SUB\\X"), "inside");
+
+  // A pattern takes the first in byte order of the names it matches.
+  fixture->makeDirectory("c");
+  fixture->makeFile("c/b.b90", "b");
+  fixture->makeFile("c/A.b90", "A");
+  fixture->makeFile("c/a.b90", "a");
+  EXPECT_EQ(bytesOf(*fixture, "C\\?.B90"), "A");
+}
+
+TEST_P(FileSystemContract, AHiddenFileIsNoOrdinaryFile) {
+  fixture->makeDirectory("hid");
+  fixture->makeFile("hid/SECRET.B90", "s", {.hidden = true});
+  for (const char* typed : {"HID\\SECRET.B90", "HID\\*.*", "HID\\S*.B90"}) {
+    const ResolvedEntry entry = resolveIn(*fixture, typed);
+    EXPECT_NE(entry.kind, EntryKind::ordinaryFile) << typed;
+    EXPECT_EQ(fixture->fileSystem().openFile(entry, FileAccess::readOnly).file, nullptr) << typed;
+  }
+}
+
+TEST_P(FileSystemContract, OpensTheResolvedFileForByteUpdate) {
+  fixture->makeFile("Radio.b90", "abc");
+  OpenResult opened =
+      fixture->fileSystem().openFile(resolveIn(*fixture, "RADIO.B90"), FileAccess::readWrite);
+  ASSERT_EQ(opened.fault, FileFault::none);
+  OpenFile& file = *opened.file;
+  EXPECT_EQ(readAll(file), "abc");
+  EXPECT_EQ(file.readByte().count, 0);  // at the end: nothing, and no fault
+  EXPECT_EQ(file.seekTo(5), FileFault::none);
+  const WriteResult written = file.writeByte('z');
+  EXPECT_EQ(written.count, 1);
+  EXPECT_EQ(written.fault, FileFault::none);
+  EXPECT_EQ(file.seekTo(1), FileFault::none);
+  EXPECT_EQ(file.writeByte('B').count, 1);
+  EXPECT_EQ(file.close(), FileFault::none);
+  EXPECT_EQ(file.close(), FileFault::none);  // once only
+  EXPECT_EQ(fixture->readFile("Radio.b90"), std::string("aBc\0\0z", 6));
+
+  // A file given up without close() is closed all the same, its bytes kept.
+  OpenResult again =
+      fixture->fileSystem().openFile(resolveIn(*fixture, "RADIO.B90"), FileAccess::writeOnly);
+  ASSERT_EQ(again.fault, FileFault::none);
+  EXPECT_EQ(again.file->writeByte('A').count, 1);
+  again.file.reset();
+  EXPECT_EQ(fixture->readFile("Radio.b90"), std::string("ABc\0\0z", 6));
+}
+
+TEST_P(FileSystemContract, AReadOnlyMarkGrantsReadingOnly) {
+  fixture->makeFile("LOCKED.B90", "xyz", {.readOnly = true});
+  const ResolvedEntry entry = resolveIn(*fixture, "LOCKED.B90");
+  ASSERT_EQ(entry.kind, EntryKind::ordinaryFile);
+  EXPECT_EQ(fixture->fileSystem().openFile(entry, FileAccess::readWrite).fault,
+            FileFault::accessDenied);
+  EXPECT_EQ(fixture->fileSystem().openFile(entry, FileAccess::writeOnly).fault,
+            FileFault::accessDenied);
+  OpenResult opened = fixture->fileSystem().openFile(entry, FileAccess::readOnly);
+  ASSERT_EQ(opened.fault, FileFault::none);
+  EXPECT_EQ(readAll(*opened.file), "xyz");
+  const WriteResult written = opened.file->writeByte('a');
+  EXPECT_EQ(written.count, 0);
+  EXPECT_EQ(written.fault, FileFault::accessDenied);
+  EXPECT_EQ(opened.file->close(), FileFault::none);
+  EXPECT_EQ(fixture->readFile("LOCKED.B90"), "xyz");
+}
+
+TEST_P(FileSystemContract, OpensNothingButAnOrdinaryFile) {
+  fixture->makeDirectory("Data");
+  const struct {
+    const char* typed;
+    FileFault fault;
+  } rows[] = {
+      {"MISSING.B90", FileFault::notFound},
+      {"NODIR\\X.B90", FileFault::pathNotFound},
+      {"DATA", FileFault::other},
+      {"DATA\\", FileFault::other},
+  };
+  for (const auto& row : rows) {
+    for (FileAccess access : {FileAccess::readWrite, FileAccess::writeOnly, FileAccess::readOnly}) {
+      const OpenResult opened =
+          fixture->fileSystem().openFile(resolveIn(*fixture, row.typed), access);
+      EXPECT_EQ(opened.fault, row.fault) << row.typed;
+      EXPECT_EQ(opened.file, nullptr) << row.typed;
+    }
+  }
+}
+
+TEST_P(FileSystemContract, CreatesAMissingFileUnderTheNameTheRulesMade) {
+  fixture->makeDirectory("Data");
+  ResolvedEntry entry = resolveIn(*fixture, "DATA\\NEW.B90");
+  ASSERT_EQ(entry.kind, EntryKind::missing);
+  EXPECT_EQ(fixture->fileSystem().createFile(entry), FileFault::none);
+  EXPECT_EQ(entry.kind, EntryKind::ordinaryFile);
+  EXPECT_EQ(fixture->readFile("Data/NEW.B90"), "");
+  OpenResult opened = fixture->fileSystem().openFile(entry, FileAccess::readWrite);
+  ASSERT_EQ(opened.fault, FileFault::none);
+  EXPECT_EQ(opened.file->writeByte('n').count, 1);
+  EXPECT_EQ(opened.file->close(), FileFault::none);
+  EXPECT_EQ(fixture->readFile("Data/NEW.B90"), "n");
+
+  // An entry that is there by the time of the creation is never taken.
+  ResolvedEntry late = resolveIn(*fixture, "DATA\\LATE.B90");
+  ASSERT_EQ(late.kind, EntryKind::missing);
+  fixture->makeFile("Data/LATE.B90", "someone else's");
+  EXPECT_EQ(fixture->fileSystem().createFile(late), FileFault::other);
+  EXPECT_EQ(fixture->readFile("Data/LATE.B90"), "someone else's");
+
+  ResolvedEntry nowhere = resolveIn(*fixture, "NODIR\\NEW.B90");
+  EXPECT_EQ(fixture->fileSystem().createFile(nowhere), FileFault::pathNotFound);
+}
+
+TEST_P(FileSystemContract, TheCurrentDirectorysNamesAreTakenAsTheyAre) {
+  // A name no typed component could make (lower case, long, a blank).
+  fixture->makeDirectory("Long name.of dir");
+  fixture->makeFile("Long name.of dir/RADIO.B90", "in the long one");
+  FullPath path = fixture->directory();
+  path.directories.push_back("Long name.of dir");
+  path.fromCurrentDirectory = path.directories.size();
+  path.text += "Long name.of dir\\RADIO.B90";
+  path.fileName = "RADIO.B90";
+  const ResolvedEntry entry = fixture->fileSystem().resolve(path);
+  ASSERT_EQ(entry.kind, EntryKind::ordinaryFile);
+  OpenResult opened = fixture->fileSystem().openFile(entry, FileAccess::readOnly);
+  ASSERT_NE(opened.file, nullptr);
+  EXPECT_EQ(readAll(*opened.file), "in the long one");
+}
+
+INSTANTIATE_TEST_SUITE_P(Fake, FileSystemContract,
+                         ::testing::Values(FixtureMaker{"Fake", makeFakeFixture}), fixtureName);
+
+}  // namespace
+}  // namespace talliros::fakes
