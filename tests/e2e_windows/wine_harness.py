@@ -2,9 +2,10 @@
 under Wine, beside the Linux suite's harness, whose texts, model layouts and
 channel rule they share.
 
-The program: $TALLIROS_EXE (by default build-windows/talliros.exe). The
-second program that holds files and sets attributes: $TALLIROS_FILE_HELPER
-(by default next to this folder in build-windows). Wine comes from PATH and
+The program: $TALLIROS_EXE (or a $TALLIROS_BINARY ending in .exe; by default
+build-windows/talliros.exe). The second program, which holds files open and
+sets attributes: $TALLIROS_FILE_HELPER (by default in this folder's place in
+the program's build tree). Wine comes from PATH and
 runs in the caller's WINEPREFIX; without one, a private prefix is made for
 this process (wineboot -i, a few seconds) and removed at its end. Every Wine
 start runs with LANG=C.UTF-8 (the console shows "?" for the glyphs under
@@ -32,13 +33,17 @@ sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 import harness as h  # noqa: E402  (the Linux suite's harness, shared)
 
 
-def _built(variable, *default):
-    path = os.environ.get(variable) or os.path.join(HERE, "..", "..", "build-windows", *default)
-    return os.path.realpath(path)
+def _program():
+    path = os.environ.get("TALLIROS_EXE")
+    if not path and os.environ.get("TALLIROS_BINARY", "").endswith(".exe"):
+        path = os.environ["TALLIROS_BINARY"]
+    return os.path.realpath(path or os.path.join(HERE, "..", "..", "build-windows", "talliros.exe"))
 
 
-EXE = _built("TALLIROS_EXE", "talliros.exe")
-HELPER = _built("TALLIROS_FILE_HELPER", "tests", "e2e_windows", "file_helper.exe")
+EXE = _program()
+# Built beside the program, in this folder's place in the build tree.
+HELPER = os.path.realpath(os.environ.get("TALLIROS_FILE_HELPER") or os.path.join(
+    os.path.dirname(EXE), "tests", "e2e_windows", "file_helper.exe"))
 TIMEOUT_SECONDS = 20.0  # a Wine start can take a while on a busy machine
 
 # Home and End as Wine's console decodes them: tmux's own ESC [ 1 ~ and
