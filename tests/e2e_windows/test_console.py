@@ -123,7 +123,8 @@ class LineEditor(w.WineTest):
                 run = self.terminal()
                 for keys, line, cursor in stages:
                     run.type(*keys)
-                    rows = h.rows_of([h.PROMPT + line], 80)
+                    # Blanks at a row's end may be left out of Wine's pane.
+                    rows = [row.rstrip() for row in h.rows_of([h.PROMPT + line], 80)]
                     expected_cursor = h.prompt_cursor(cursor, 80)
                     screen = run.wait_for(
                         lambda screen: [screen.row(h.PROMPT_ROW + i).rstrip()
