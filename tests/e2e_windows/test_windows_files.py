@@ -169,9 +169,11 @@ class Names(FilesTest):
             short_file: ([h.TK931.processing, h.COMPLETE], 0, "radiofile1.b90"),
             short_folder.lower() + "\\radio.f90": ([h.TK931HD.processing, h.COMPLETE], 0,
                                                    "longfolder/radio.f90"),
-            # The long name itself is no name of the PC.
+            # The long names themselves are no names of the PC: the first has
+            # a second dot once a dot is put in before its ninth character,
+            # the second is looked for as LONGFOLD.ER.
             "radiofile1.b90": (["", h.report("Bad file name")], 255, None),
-            "longfolder\\radio.f90": (["", h.report("Bad file name")], 255, None),
+            "longfolder\\radio.f90": ([h.not_found("longfolder\\radio.f90")], 0, None),
         }
         for typed, (after, status, converted) in cases.items():
             with self.subTest(typed):
