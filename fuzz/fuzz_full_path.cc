@@ -35,6 +35,7 @@ class FakeDrives : public FileSystem {
   FakeDrives(std::optional<std::vector<std::string>> directory, bool driveD)
       : directory_(std::move(directory)), driveD_(driveD) {}
 
+  char currentDrive() override { return 'C'; }
   bool driveExists(char letter) override { return letter == 'C' || (driveD_ && letter == 'D'); }
   std::optional<std::vector<std::string>> currentDirectory(char letter) override {
     if (!driveExists(letter)) std::abort();  // asked only about a drive that exists

@@ -156,7 +156,7 @@ std::vector<Segment> directorySegments(const std::vector<std::string>& component
 
 FullPathOutcome buildFullPath(std::string_view name, FileSystem& drives) {
   Path path;
-  char letter = 'C';  // the current drive
+  char letter = drives.currentDrive();
   if (name.size() >= 2 && name[1] == ':') {
     letter = toCapital(name[0]);
     name.remove_prefix(2);

@@ -55,6 +55,27 @@ constexpr std::array<std::string_view, 128> highGlyphs = {
     "\xe2\x81\xbf", "\xc2\xb2",     "\xe2\x96\xa0", "\xc2\xa0",  // 248-255
 };
 
+// The code point of a glyph of the tables above, all of them in the Basic
+// Multilingual Plane (one to three bytes of UTF-8).
+constexpr char16_t decodeGlyph(std::string_view utf8) {
+  const auto unit = [utf8](std::size_t i) { return static_cast<char16_t>(utf8[i] & 0xFF); };
+  if (utf8.size() == 1) return unit(0);
+  if (utf8.size() == 2) return static_cast<char16_t>(((unit(0) & 0x1F) << 6) | (unit(1) & 0x3F));
+  return static_cast<char16_t>(((unit(0) & 0x0F) << 12) | ((unit(1) & 0x3F) << 6) |
+                               (unit(2) & 0x3F));
+}
+
+constexpr std::array<char16_t, 256> utf16Characters = [] {
+  std::array<char16_t, 256> characters{};
+  for (std::size_t byte = 1; byte < 32; ++byte) characters[byte] = decodeGlyph(controlGlyphs[byte]);
+  for (std::size_t byte = 32; byte < 127; ++byte) characters[byte] = static_cast<char16_t>(byte);
+  characters[127] = decodeGlyph(deleteGlyph);
+  for (std::size_t byte = 128; byte < 256; ++byte) {
+    characters[byte] = decodeGlyph(highGlyphs[byte - 128]);
+  }
+  return characters;  // byte 0 stays U+0000: its blank glyph is the screen's business
+}();
+
 }  // namespace
 
 std::string_view cp437Glyph(unsigned char byte) {
@@ -62,6 +83,15 @@ std::string_view cp437Glyph(unsigned char byte) {
   if (byte == 127) return deleteGlyph;
   if (byte > 127) return highGlyphs[byte - 128];
   return {};
+}
+
+char16_t cp437ToUtf16(unsigned char byte) { return utf16Characters[byte]; }
+
+std::optional<unsigned char> utf16ToCp437(char16_t character) {
+  for (std::size_t byte = 0; byte < utf16Characters.size(); ++byte) {
+    if (utf16Characters[byte] == character) return static_cast<unsigned char>(byte);
+  }
+  return std::nullopt;
 }
 
 }  // namespace talliros

@@ -103,6 +103,9 @@ class FileSystem {
   virtual ~FileSystem() = default;
 
   // Drive questions for the name rules.
+  // The drive of the process's current directory, a letter A to Z; any
+  // other byte when that directory lies on no drive.
+  virtual char currentDrive() = 0;
   virtual bool driveExists(char letter) = 0;
   // The components of the drive's current directory, outermost first, each
   // as the system gives it (none for the root); nothing when it cannot be

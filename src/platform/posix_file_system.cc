@@ -193,6 +193,9 @@ FileFault faultFromErrno(int error) {
   }
 }
 
+// The one drive, C, whose root is "/".
+char PosixFileSystem::currentDrive() { return systemDrive; }
+
 bool PosixFileSystem::driveExists(char letter) {
   struct statvfs space {};
   return letter == systemDrive && statvfs("/", &space) == 0;

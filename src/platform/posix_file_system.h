@@ -10,6 +10,7 @@ namespace talliros {
 
 class PosixFileSystem final : public FileSystem {
  public:
+  char currentDrive() override;
   bool driveExists(char letter) override;
   std::optional<std::vector<std::string>> currentDirectory(char letter) override;
   ResolvedEntry resolve(const FullPath& path) override;

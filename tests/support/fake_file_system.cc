@@ -1,10 +1,12 @@
 #include "support/fake_file_system.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
+#include <string>
 
 #include "platform/name_match.h"
 
@@ -112,11 +114,35 @@ void Store::persist() const {
   }
 }
 
+namespace {
+
+// A name that the death test's child finds again. Where the child is a
+// fork it shares the parent's memory, but where it is a new run of the test
+// program (Windows) it only repeats the test up to the statement, so the
+// name is made from the test and the disk's place among that test's disks,
+// in the working directory that ctest gives each build.
+std::string persistFileName() {
+  static std::string lastTest;
+  static int disksInTest = 0;
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name =
+      test == nullptr ? "outside" : std::string(test->test_suite_name()) + "." + test->name();
+  if (name != lastTest) {
+    lastTest = name;
+    disksInTest = 0;
+  }
+  name += "-" + std::to_string(++disksInTest);
+  for (char& c : name) {
+    if (c == '/') c = '_';
+  }
+  return "talliros-fake-disk-" + name;
+}
+
+}  // namespace
+
 void FakeFileSystem::persistAcrossProcesses() {
   if (store_->persistPath.empty()) {
-    const auto name = "talliros-fake-disk-" + std::to_string(std::random_device{}()) + "-" +
-                      std::to_string(reinterpret_cast<std::uintptr_t>(this));
-    store_->persistPath = (std::filesystem::temp_directory_path() / name).string();
+    store_->persistPath = (std::filesystem::current_path() / persistFileName()).string();
   }
   store_->persist();
 }

@@ -58,6 +58,7 @@ class FakeFileSystem final : public FileSystem {
   void persistAcrossProcesses();
   void reload();
 
+  char currentDrive() override { return 'C'; }
   bool driveExists(char letter) override;
   std::optional<std::vector<std::string>> currentDirectory(char letter) override;
   ResolvedEntry resolve(const FullPath& path) override;

@@ -31,6 +31,7 @@ class FaultyFileSystem final : public FileSystem {
   // The access asked for by each open, in order.
   const std::vector<FileAccess>& openAccesses() const { return openAccesses_; }
 
+  char currentDrive() override { return inner_.currentDrive(); }
   bool driveExists(char letter) override { return inner_.driveExists(letter); }
   std::optional<std::vector<std::string>> currentDirectory(char letter) override {
     return inner_.currentDirectory(letter);

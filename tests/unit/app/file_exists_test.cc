@@ -11,6 +11,7 @@
 #include "console/console.h"
 #include "support/fake_file_system.h"
 #include "support/fake_terminal.h"
+#include "support/report_text.h"
 
 namespace talliros {
 namespace {
@@ -128,9 +129,7 @@ TEST(FileExistsOnFakeDisk, ANameTheRulesRefuseEndsTheProgramWithItsReport) {
   };
   for (const auto& row : rows) {
     EXPECT_EXIT(fileExists(row.name, disk), ::testing::ExitedWithCode(255),
-                std::string("^\r\n") + row.message +
-                    " in line No line number in module TALLIROS at address [0-9A-F]{4}:[0-9A-F]{4}"
-                    "\r\n$")
+                fakes::isReportText(fakes::reportText(row.message)))
         << row.name;
   }
 }

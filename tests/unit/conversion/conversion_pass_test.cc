@@ -18,6 +18,7 @@
 #include "support/fake_file_system.h"
 #include "support/fake_terminal.h"
 #include "support/faulty_file_system.h"
+#include "support/report_text.h"
 
 namespace talliros {
 namespace {
@@ -32,10 +33,7 @@ std::string processing(const ModelLayout& layout) {
 }
 const std::string complete = "Process Complete\r\n";
 
-std::string reportOf(const std::string& message) {
-  return "\r\n" + message +
-         " in line No line number in module TALLIROS at address [0-9A-F]{4}:[0-9A-F]{4}\r\n";
-}
+std::string reportOf(const std::string& message) { return fakes::reportText(message); }
 
 // The 0-based offsets of every entry's low byte, in the order of the pass.
 std::vector<std::size_t> entryOffsets(const ModelLayout& layout) {
@@ -306,7 +304,7 @@ TEST_F(ConversionPass, AFailureLeavesOnlyWholeEntriesBehind) {
       run(tk931Layout, "radio.b90", faulty);
     };
     EXPECT_EXIT(pass(), ::testing::ExitedWithCode(255),
-                "^" + processing(tk931Layout) + reportOf(row.message) + "$")
+                fakes::isReportText(processing(tk931Layout) + reportOf(row.message)))
         << row.what;
     disk.reload();  // what the child left
     EXPECT_EQ(differences(read("radio.b90"), converted(tk931Layout, original, row.entriesDone)), "")

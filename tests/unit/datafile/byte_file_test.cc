@@ -16,6 +16,7 @@
 #include "support/fake_file_system.h"
 #include "support/fake_terminal.h"
 #include "support/faulty_file_system.h"
+#include "support/report_text.h"
 
 namespace talliros {
 namespace {
@@ -24,10 +25,7 @@ using fakes::FaultyFileSystem;
 using fakes::FileCall;
 
 // The report of a run-time error as the child prints it, line ends included.
-std::string reportOf(const std::string& message) {
-  return "\r\n" + message +
-         " in line No line number in module TALLIROS at address [0-9A-F]{4}:[0-9A-F]{4}\r\n";
-}
+std::string reportOf(const std::string& message) { return fakes::reportText(message); }
 
 std::string randomBytes(std::size_t count, unsigned seed) {
   std::mt19937 generator(seed);
@@ -142,7 +140,9 @@ TEST_F(ByteFileTest, RefusesPositionsBelowOneAndValuesOutsideAByte) {
       {"value 256 at 0", [&] { writeByteAt(data, 0, 256); }, "Illegal function call"},
   };
   for (const auto& row : rows) {
-    EXPECT_EXIT(row.step(), ::testing::ExitedWithCode(255), reportOf(row.message)) << row.what;
+    EXPECT_EXIT(row.step(), ::testing::ExitedWithCode(255),
+                fakes::holdsReportText(reportOf(row.message)))
+        << row.what;
   }
   closeByteFile(data);
   EXPECT_EQ(contentsAfterChild("data.b90"), hundred);
@@ -159,7 +159,8 @@ TEST_F(ByteFileTest, RefusesNamesTheOpenCannotUse) {
       {"nodir\\data.b90", "Path not found"}, {"data.b90\\x.b90", "Path not found"},
   };
   for (const auto& row : rows) {
-    EXPECT_EXIT(open(row.name, disk), ::testing::ExitedWithCode(255), reportOf(row.message))
+    EXPECT_EXIT(open(row.name, disk), ::testing::ExitedWithCode(255),
+                fakes::holdsReportText(reportOf(row.message)))
         << "name \"" << row.name << "\"";
   }
   EXPECT_EQ(namesAfterChild(), std::vector<std::string>{"data.b90"});
@@ -168,9 +169,9 @@ TEST_F(ByteFileTest, RefusesNamesTheOpenCannotUse) {
 TEST_F(ByteFileTest, OpensOneFileAtATime) {
   open("data.b90", disk);
   EXPECT_EXIT(openByteFile("data.b90", disk), ::testing::ExitedWithCode(255),
-              reportOf("File already open"));
+              fakes::holdsReportText(reportOf("File already open")));
   EXPECT_EXIT(openByteFile("other.b90", disk), ::testing::ExitedWithCode(255),
-              reportOf("File already open"));
+              fakes::holdsReportText(reportOf("File already open")));
   closeByteFile(*file);
   ByteFile& again = open("DATA.B90", disk);
   EXPECT_NE(again.handle, nullptr);
@@ -228,7 +229,7 @@ TEST_F(ByteFileTest, AnEntryThatIsNoOrdinaryFileIsRefusedAndNothingMade) {
   const std::vector<std::string> before = disk.names(here);
   for (const char* name : {"folder.b90", "device.b90", "secret.b90"}) {
     EXPECT_EXIT(open(name, disk), ::testing::ExitedWithCode(255),
-                reportOf("Path/File access error"))
+                fakes::holdsReportText(reportOf("Path/File access error")))
         << name;
     EXPECT_EQ(namesAfterChild(), before) << name;
   }
@@ -279,9 +280,9 @@ TEST_F(ByteFileTest, AFileMarkedReadOnlyIsOpenedForReadingOnly) {
   EXPECT_EQ(readByteAt(data, 1), static_cast<std::uint8_t>(hundred[0]));
   EXPECT_EQ(readByteAt(data, 100), static_cast<std::uint8_t>(hundred[99]));
   EXPECT_EXIT(writeByteAt(data, 1, 0), ::testing::ExitedWithCode(255),
-              reportOf("Path/File access error"));
+              fakes::holdsReportText(reportOf("Path/File access error")));
   EXPECT_EXIT(writeByteAt(data, 101, 0), ::testing::ExitedWithCode(255),
-              reportOf("Path/File access error"));
+              fakes::holdsReportText(reportOf("Path/File access error")));
   closeByteFile(data);
   EXPECT_EQ(contentsAfterChild("LOCKED.B90"), hundred);
 }
@@ -555,7 +556,9 @@ TEST_F(ByteFileTest, EveryRefusalEndsWithItsMessage) {
       if (row.step == Step::write) writeByteAt(data, 7, 0);
       closeByteFile(data);
     };
-    EXPECT_EXIT(run(), ::testing::ExitedWithCode(255), reportOf(row.message)) << row.what;
+    EXPECT_EXIT(run(), ::testing::ExitedWithCode(255),
+                fakes::holdsReportText(reportOf(row.message)))
+        << row.what;
     EXPECT_EQ(contentsAfterChild("data.b90"), hundred) << row.what;
     disk.remove(here + "NEW.B90");  // what the child created
   }
@@ -582,7 +585,7 @@ TEST_F(ByteFileTest, AFailedHighByteWritePutsTheLowByteBack) {
       writeByteAt(data, 11, 0xAA);
       writeHighByteAt(data, 12, 0xBB, static_cast<std::uint8_t>(hundred[10]));
     };
-    EXPECT_EXIT(entry(), ::testing::ExitedWithCode(255), "^" + reportOf(row.message) + "$")
+    EXPECT_EXIT(entry(), ::testing::ExitedWithCode(255), fakes::isReportText(reportOf(row.message)))
         << row.message;
     EXPECT_EQ(contentsAfterChild("data.b90"), hundred) << row.message;
   }
@@ -596,7 +599,8 @@ TEST_F(ByteFileTest, AFailedHighByteWritePutsTheLowByteBack) {
     writeHighByteAt(data, 12, 0xBB, static_cast<std::uint8_t>(hundred[10]));
     writeByteAt(data, 13, 0xCC);
   };
-  EXPECT_EXIT(twoEntries(), ::testing::ExitedWithCode(255), reportOf("Device fault"));
+  EXPECT_EXIT(twoEntries(), ::testing::ExitedWithCode(255),
+              fakes::holdsReportText(reportOf("Device fault")));
   std::string expected = hundred;
   expected[10] = '\xaa';
   expected[11] = '\xbb';
@@ -612,9 +616,9 @@ TEST_F(ByteFileTest, AReportIsPrintedOnceAndTheFileClosed) {
       faulty.failCall(call, 1, FileFault::ioError);
       readByteAt(openByteFile("data.b90", faulty), 7);
     };
-    EXPECT_EXIT(
-        run(), ::testing::ExitedWithCode(255),
-        "^" + reportOf(call == FileCall::seek ? "Bad record number" : "Device I/O error") + "$");
+    EXPECT_EXIT(run(), ::testing::ExitedWithCode(255),
+                fakes::isReportText(
+                    reportOf(call == FileCall::seek ? "Bad record number" : "Device I/O error")));
   }
 }
 

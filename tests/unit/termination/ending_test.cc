@@ -6,14 +6,15 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstddef>
 #include <limits>
 #include <new>
 #include <string>
 
 #include "console/console.h"
+#include "support/break_key.h"
 #include "support/fake_terminal.h"
+#include "support/report_text.h"
 #include "termination/run_time_error.h"
 
 namespace talliros {
@@ -21,7 +22,6 @@ namespace {
 
 using ::testing::Eq;
 using ::testing::ExitedWithCode;
-using ::testing::MatchesRegex;
 
 const CallSite site{"/tree/src/app/flow.cc", 57};
 
@@ -87,7 +87,7 @@ TEST_F(EndingTest, ThePendingBreakIsTakenAtTheNextCheck) {
       {
         startConsole(true, true, false);
         startUp();  // the keyboard monitor
-        std::raise(SIGINT);
+        fakes::pressBreakKey();
         printText("Processing");
         checkBreak();
       },
@@ -127,7 +127,7 @@ TEST_F(EndingTest, RedirectedInputThatEndsInsideALineIsAnError) {
           terminal.typeBytes(input);
           promptForLine("Name", site);
         },
-        ExitedWithCode(255), MatchesRegex("Name\\? (radio\\.b90)?\r\n" + report + "\r\n"))
+        ExitedWithCode(255), Eq("Name? \r\n" + report + "\r\n"))
         << "input [" << input << "]";
   }
   // On the screen the line is shown to its end before the report, which is
@@ -151,7 +151,7 @@ TEST_F(EndingTest, ABreakInTheEditorEndsRightAfterTheTypedCharacters) {
       {
         startConsole(false, false, true);
         startUp();
-        terminal.setOnInterrupt([] { std::raise(SIGINT); });
+        terminal.setOnInterrupt([] { fakes::pressBreakKey(); });
         terminal.typeBytes("abc");
         terminal.pressKey(KeyCode::left);
         terminal.pressKey(KeyCode::left);
@@ -181,7 +181,7 @@ TEST_F(EndingTest, ABreakInTheEditorEndsRightAfterTheTypedCharacters) {
       {
         startConsole(true, true, false);
         startUp();
-        terminal.setOnInterrupt([] { std::raise(SIGINT); });
+        terminal.setOnInterrupt([] { fakes::pressBreakKey(); });
         terminal.typeBytes("abc");
         terminal.queueInterrupt();
         promptForLine("Name", site);
@@ -228,9 +228,7 @@ TEST_F(EndingTest, RunningOutOfMemoryIsARunTimeError) {
         void* memory = ::operator new(tooMuch);
         ::operator delete(memory);
       },
-      ExitedWithCode(255),
-      MatchesRegex("\r\nOut of memory in line No line number in module TALLIROS at address "
-                   "[0-9A-F]{4}:[0-9A-F]{4}\r\n"));
+      ExitedWithCode(255), fakes::isReportText(fakes::reportText("Out of memory")));
 }
 
 }  // namespace

@@ -1,0 +1,82 @@
+#include "platform/win32_keys.h"
+
+#include <windows.h>
+
+#include "platform/cp437.h"
+
+namespace talliros {
+namespace {
+
+bool ctrlHeld(std::uint32_t controlKeyState) {
+  return (controlKeyState & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) != 0;
+}
+
+// The editing keys, known by their virtual key whatever character comes with
+// them (Esc comes with none on some consoles, Enter with 13 on others).
+std::optional<Key> editingKey(std::uint16_t virtualKey, bool ctrl) {
+  switch (virtualKey) {
+    case VK_RETURN: return Key{KeyCode::enter};
+    case VK_BACK: return Key{KeyCode::backspace};
+    case VK_TAB: return Key{KeyCode::tab};
+    case VK_ESCAPE: return Key{KeyCode::escape};
+    case VK_LEFT: return Key{ctrl ? KeyCode::wordLeft : KeyCode::left};
+    case VK_RIGHT: return Key{ctrl ? KeyCode::wordRight : KeyCode::right};
+    case VK_HOME: return Key{KeyCode::home};
+    case VK_END: return Key{ctrl ? KeyCode::deleteToEnd : KeyCode::end};
+    case VK_INSERT: return Key{KeyCode::insert};
+    case VK_DELETE: return Key{KeyCode::deleteKey};
+    case VK_CANCEL: return Key{KeyCode::breakKey};  // Ctrl+Break, when it comes as a key
+    default: return std::nullopt;
+  }
+}
+
+bool isModifierOnly(std::uint16_t virtualKey) {
+  switch (virtualKey) {
+    case VK_SHIFT:
+    case VK_CONTROL:
+    case VK_MENU:
+    case VK_LSHIFT:
+    case VK_RSHIFT:
+    case VK_LCONTROL:
+    case VK_RCONTROL:
+    case VK_LMENU:
+    case VK_RMENU:
+    case VK_LWIN:
+    case VK_RWIN:
+    case VK_CAPITAL:
+    case VK_NUMLOCK:
+    case VK_SCROLL: return true;
+    default: return false;
+  }
+}
+
+// A control character typed with Ctrl is the key its byte stands for, as
+// the same byte from a terminal is; the others have no function.
+Key controlCharacterKey(char16_t character) {
+  switch (character) {
+    case 3: return {KeyCode::breakKey};
+    case 8:
+    case 127: return {KeyCode::backspace};
+    case 9: return {KeyCode::tab};
+    case 10: return {KeyCode::nothing};
+    case 13: return {KeyCode::enter};
+    case 27: return {KeyCode::escape};
+    default: return {KeyCode::noFunction};
+  }
+}
+
+}  // namespace
+
+std::optional<Key> decodeKeyEvent(const KeyEventFields& event) {
+  if (!event.keyDown) return std::nullopt;
+  if (auto key = editingKey(event.virtualKey, ctrlHeld(event.controlKeyState))) return key;
+  if (event.character != 0) {
+    if (event.character < 32 || event.character == 127) return controlCharacterKey(event.character);
+    if (const auto byte = utf16ToCp437(event.character)) return Key{KeyCode::character, *byte};
+    return Key{KeyCode::noFunction};  // a character the code page lacks
+  }
+  if (event.virtualKey == 0 || isModifierOnly(event.virtualKey)) return std::nullopt;
+  return Key{KeyCode::noFunction};  // F1, the arrows up and down, and the like
+}
+
+}  // namespace talliros

@@ -1,0 +1,429 @@
+// The console on Windows. The screen is written cell by cell with the
+// console API, which every console host implements; no virtual-terminal
+// sequences are sent. The calls it makes:
+//
+//   WriteConsoleOutputCharacterW    glyphs at cells, the cells' colours kept
+//   FillConsoleOutputCharacterW     blanks over a row (clearing)
+//   FillConsoleOutputAttribute      the row's colours (clearing)
+//   ScrollConsoleScreenBufferW      the scroll window up one row
+//   SetConsoleCursorPosition        the cursor
+//   SetConsoleCursorInfo            the cursor shown or hidden
+//   SetConsoleMode                  the input mode: 0, keys as events, Ctrl+C included
+//   ReadConsoleInputW               key events
+//
+// The output mode is never changed: nothing is written through it.
+
+#include "platform/win32_terminal.h"
+
+#include <algorithm>
+#include <atomic>
+#include <utility>
+
+#include "platform/cp437.h"
+#include "platform/win32_keys.h"
+#include "platform/win32_process.h"
+
+namespace talliros {
+
+namespace win32 {
+
+// A redirected standard input is read by a thread of its own, one byte per
+// request, so that a break can end the wait for a byte that may never come.
+// The thread shares this with the terminal; the last one to let go frees it.
+struct InputReader {
+  explicit InputReader(HANDLE stream)
+      : input(stream),
+        requested(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
+        delivered(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
+  ~InputReader() {
+    if (requested != nullptr) CloseHandle(requested);
+    if (delivered != nullptr) CloseHandle(delivered);
+  }
+  InputReader(const InputReader&) = delete;
+  InputReader& operator=(const InputReader&) = delete;
+
+  HANDLE input;
+  HANDLE requested;  // auto-reset: read one byte
+  HANDLE delivered;  // auto-reset: `byte` and `gotByte` hold the answer
+  std::atomic<bool> stopping{false};
+  unsigned char byte = 0;
+  bool gotByte = false;
+  // The terminal's side.
+  bool threadStarted = false;
+  bool outstanding = false;  // a byte was asked for and not yet taken
+  bool ended = false;
+};
+
+}  // namespace win32
+
+namespace {
+
+constexpr DWORD bellFrequencyHz = 750;
+constexpr DWORD bellDurationMs = 150;
+constexpr int maxRepeats = 64;
+
+// The console as the program found it; kept where a fault can reach it.
+struct SavedConsole {
+  std::atomic<bool> active{false};  // the input mode or the cursor was changed
+  HANDLE keyboard = INVALID_HANDLE_VALUE;
+  DWORD inputMode = 0;
+  bool inputModeSaved = false;
+  HANDLE screen = INVALID_HANDLE_VALUE;
+  CONSOLE_CURSOR_INFO cursor{};
+  bool cursorSaved = false;
+};
+SavedConsole saved;
+
+void restoreSavedConsole() {
+  if (!saved.active.exchange(false)) return;
+  if (saved.inputModeSaved) SetConsoleMode(saved.keyboard, saved.inputMode);
+  if (saved.cursorSaved) SetConsoleCursorInfo(saved.screen, &saved.cursor);
+}
+
+bool isConsole(HANDLE handle) {
+  DWORD mode = 0;
+  return GetConsoleMode(handle, &mode) != 0;
+}
+
+void writeAll(HANDLE handle, std::string_view bytes) {
+  while (!bytes.empty()) {
+    DWORD written = 0;
+    if (!WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
+        written == 0) {
+      return;  // failed writes are ignored
+    }
+    bytes.remove_prefix(written);
+  }
+}
+
+// One byte of the stream; false at its end or when it fails. A read that
+// delivers nothing is the end: a file's, and a pipe's under Wine, whose
+// writer has gone (Windows itself says ERROR_BROKEN_PIPE).
+bool readOneByte(HANDLE input, unsigned char& byte) {
+  DWORD got = 0;
+  return ReadFile(input, &byte, 1, &got, nullptr) && got == 1;
+}
+
+DWORD WINAPI readInputBytes(void* parameter) {
+  const std::unique_ptr<std::shared_ptr<win32::InputReader>> owner(
+      static_cast<std::shared_ptr<win32::InputReader>*>(parameter));
+  win32::InputReader& reader = **owner;
+  // After the end of the stream nothing more is asked for, and the thread
+  // waits until it is let go or the process ends. It never ends on its own
+  // while the program may be ending: under Wine a thread's own end at the
+  // moment of the process's can kill the process instead of letting it exit
+  // with its status.
+  for (;;) {
+    WaitForSingleObject(reader.requested, INFINITE);
+    if (reader.stopping.load()) return 0;
+    reader.gotByte = readOneByte(reader.input, reader.byte);
+    SetEvent(reader.delivered);
+  }
+}
+
+// Waits for the handle or for a break. The break event is reset before the
+// flag is looked at, so a break that comes after the look still ends the wait.
+enum class Woken { handle, breakPending, timedOut, failed };
+
+Woken waitOrBreak(HANDLE handle, DWORD timeoutMs) {
+  const HANDLE breakEvent = win32::breakEvent();
+  for (;;) {
+    if (breakEvent != nullptr) ResetEvent(breakEvent);
+    if (win32::breakPending()) return Woken::breakPending;
+    const HANDLE handles[] = {handle, breakEvent};
+    const DWORD woke =
+        WaitForMultipleObjects(breakEvent != nullptr ? 2 : 1, handles, FALSE, timeoutMs);
+    if (woke == WAIT_OBJECT_0) return Woken::handle;
+    if (woke == WAIT_OBJECT_0 + 1) continue;  // the flag says whether it still stands
+    return woke == WAIT_TIMEOUT ? Woken::timedOut : Woken::failed;
+  }
+}
+
+}  // namespace
+
+void win32::restoreConsoleFromFault() { restoreSavedConsole(); }
+
+Win32Terminal::Win32Terminal()
+    : output_(GetStdHandle(STD_OUTPUT_HANDLE)),
+      input_(GetStdHandle(STD_INPUT_HANDLE)),
+      outputRedirected_(!isConsole(output_)),
+      inputRedirected_(!isConsole(input_)) {
+  if (!outputRedirected_) {
+    screen_ = output_;
+  } else {
+    const HANDLE console =
+        CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+    if (console != INVALID_HANDLE_VALUE && isConsole(console)) {
+      screen_ = console;
+      ownsScreen_ = true;
+    } else if (console != INVALID_HANDLE_VALUE) {
+      CloseHandle(console);
+    }
+  }
+  if (!inputRedirected_) {
+    keyboard_ = input_;
+  } else {
+    reader_ = std::make_shared<win32::InputReader>(input_);
+  }
+  takeWindow();
+}
+
+Win32Terminal::~Win32Terminal() {
+  restore();
+  if (reader_ && reader_->threadStarted) {
+    // A thread still in its read lets go when the read comes back.
+    reader_->stopping.store(true);
+    SetEvent(reader_->requested);
+  }
+  if (ownsScreen_) CloseHandle(screen_);
+}
+
+ScreenSize Win32Terminal::screenSize() const {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (!hasScreen() || !GetConsoleScreenBufferInfo(screen_, &info)) return {80, 25};
+  return {info.srWindow.Right - info.srWindow.Left + 1,
+          info.srWindow.Bottom - info.srWindow.Top + 1};
+}
+
+void Win32Terminal::takeWindow() {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (!hasScreen() || !GetConsoleScreenBufferInfo(screen_, &info)) return;
+  windowLeft_ = info.srWindow.Left;
+  windowTop_ = info.srWindow.Top;
+  width_ = info.srWindow.Right - info.srWindow.Left + 1;
+  attributes_ = info.wAttributes;  // the colours the program leaves as they are
+}
+
+COORD Win32Terminal::cell(int row, int column) const {
+  return {static_cast<SHORT>(windowLeft_ + column - 1), static_cast<SHORT>(windowTop_ + row - 1)};
+}
+
+void Win32Terminal::enterProgramMode(int windowBottom) {
+  if (!hasScreen() || saved.active.load()) return;
+  takeWindow();
+  windowBottom_ = std::max(1, windowBottom);
+  saved.screen = screen_;
+  saved.cursorSaved = GetConsoleCursorInfo(screen_, &saved.cursor) != 0;
+  saved.keyboard = keyboard_;
+  saved.inputModeSaved =
+      keyboard_ != INVALID_HANDLE_VALUE && GetConsoleMode(keyboard_, &saved.inputMode) != 0;
+  saved.active.store(true);
+  if (saved.inputModeSaved) {
+    SetConsoleMode(keyboard_, 0);
+    // The console host starts delivering key records after a first wait.
+    WaitForSingleObject(keyboard_, 0);
+  }
+  setCursorVisible(false);
+}
+
+void Win32Terminal::restore() {
+  if (!saved.active.load()) return;
+  flush();
+  restoreSavedConsole();
+}
+
+void Win32Terminal::clearScreen() {
+  if (!hasScreen()) return;
+  glyphRun_.clear();
+  const int height = screenSize().height;
+  for (int row = 1; row <= height; ++row) {
+    DWORD done = 0;
+    FillConsoleOutputCharacterW(screen_, L' ', static_cast<DWORD>(width_), cell(row, 1), &done);
+    FillConsoleOutputAttribute(screen_, attributes_, static_cast<DWORD>(width_), cell(row, 1),
+                               &done);
+  }
+  moveCursor(1, 1);
+}
+
+void Win32Terminal::moveCursor(int row, int column) {
+  if (!hasScreen()) return;
+  cursorRow_ = row;
+  cursorColumn_ = column;
+  cursorMoved_ = true;
+}
+
+void Win32Terminal::putGlyph(unsigned char byte) {
+  if (!hasScreen()) return;
+  const bool continuesRun =
+      runRow_ == cursorRow_ && runColumn_ + static_cast<int>(glyphRun_.size()) == cursorColumn_;
+  if (!glyphRun_.empty() && !continuesRun) writeGlyphRun();
+  if (glyphRun_.empty()) {
+    runRow_ = cursorRow_;
+    runColumn_ = cursorColumn_;
+  }
+  glyphRun_ += byte == 0 ? L' ' : static_cast<wchar_t>(cp437ToUtf16(byte));
+  moveCursor(cursorRow_, cursorColumn_ + 1);
+}
+
+void Win32Terminal::writeGlyphRun() {
+  if (glyphRun_.empty()) return;
+  DWORD written = 0;
+  WriteConsoleOutputCharacterW(screen_, glyphRun_.data(), static_cast<DWORD>(glyphRun_.size()),
+                               cell(runRow_, runColumn_), &written);
+  glyphRun_.clear();
+}
+
+void Win32Terminal::placeCursor() {
+  if (!cursorMoved_) return;
+  // After the last column the cursor waits there for the model's next move.
+  SetConsoleCursorPosition(screen_, cell(cursorRow_, std::min(cursorColumn_, width_)));
+  cursorMoved_ = false;
+}
+
+void Win32Terminal::scrollWindowUp() {
+  if (!hasScreen()) return;
+  writeGlyphRun();
+  const SHORT left = windowLeft_;
+  const auto right = static_cast<SHORT>(windowLeft_ + width_ - 1);
+  const auto bottom = static_cast<SHORT>(windowTop_ + windowBottom_ - 1);
+  CHAR_INFO blank{};
+  blank.Char.UnicodeChar = L' ';
+  blank.Attributes = attributes_;
+  if (windowBottom_ < 2) {
+    DWORD done = 0;
+    FillConsoleOutputCharacterW(screen_, L' ', static_cast<DWORD>(width_), cell(1, 1), &done);
+    FillConsoleOutputAttribute(screen_, attributes_, static_cast<DWORD>(width_), cell(1, 1), &done);
+    return;
+  }
+  // Rows 2 to the window's foot move to row 1; the clip keeps everything
+  // outside the window as it is, and the foot row is left blank. Some hosts
+  // refuse a destination above the window, so the source starts inside it.
+  const SMALL_RECT source{left, static_cast<SHORT>(windowTop_ + 1), right, bottom};
+  const SMALL_RECT clip{left, windowTop_, right, bottom};
+  ScrollConsoleScreenBufferW(screen_, &source, &clip, cell(1, 1), &blank);
+}
+
+void Win32Terminal::setCursorVisible(bool visible) {
+  if (!hasScreen()) return;
+  writeGlyphRun();
+  placeCursor();
+  CONSOLE_CURSOR_INFO info{};
+  if (saved.cursorSaved) {
+    info = saved.cursor;
+  } else if (!GetConsoleCursorInfo(screen_, &info)) {
+    info.dwSize = 25;
+  }
+  info.bVisible = visible ? TRUE : FALSE;
+  SetConsoleCursorInfo(screen_, &info);
+}
+
+void Win32Terminal::writeOutput(std::string_view bytes) {
+  // Text for the console goes through the screen operations.
+  if (outputRedirected_) outputBuffer_ += bytes;
+}
+
+void Win32Terminal::ringBell() {
+  if (outputRedirected_) {
+    outputBuffer_ += '\a';
+  } else {
+    flush();
+    Beep(bellFrequencyHz, bellDurationMs);  // a console drops a written byte 7 on some hosts
+  }
+}
+
+void Win32Terminal::flush() {
+  if (hasScreen()) {
+    writeGlyphRun();
+    placeCursor();
+  }
+  if (!outputBuffer_.empty()) {
+    writeAll(output_, outputBuffer_);
+    outputBuffer_.clear();
+  }
+}
+
+KeyRead Win32Terminal::readKey(int timeoutMs) {
+  flush();
+  if (keyboard_ == INVALID_HANDLE_VALUE) return {InputStatus::ended, {}};
+  if (repeatsLeft_ > 0) {
+    --repeatsLeft_;
+    return {InputStatus::arrived, repeatedKey_};
+  }
+  const ULONGLONG start = GetTickCount64();
+  for (;;) {
+    if (win32::consoleClosing()) return {InputStatus::ended, {}};
+    DWORD remaining = INFINITE;
+    if (timeoutMs >= 0) {
+      const ULONGLONG elapsed = GetTickCount64() - start;
+      const auto limit = static_cast<ULONGLONG>(timeoutMs);
+      remaining = elapsed >= limit ? 0 : static_cast<DWORD>(limit - elapsed);
+    }
+    switch (waitOrBreak(keyboard_, remaining)) {
+      case Woken::handle: break;
+      case Woken::breakPending: return {InputStatus::interrupted, {}};
+      case Woken::timedOut: return {InputStatus::timedOut, {}};
+      case Woken::failed: return {InputStatus::ended, {}};
+    }
+    DWORD waiting = 0;
+    if (!GetNumberOfConsoleInputEvents(keyboard_, &waiting)) return {InputStatus::ended, {}};
+    if (waiting == 0) {
+      Sleep(1);  // signalled with nothing in it: look again without spinning
+      continue;
+    }
+    INPUT_RECORD record{};
+    DWORD read = 0;
+    if (!ReadConsoleInputW(keyboard_, &record, 1, &read) || read == 0) {
+      return {InputStatus::ended, {}};
+    }
+    if (record.EventType != KEY_EVENT) continue;  // mouse, focus, window size
+    const KEY_EVENT_RECORD& event = record.Event.KeyEvent;
+    const auto key =
+        decodeKeyEvent({event.bKeyDown != 0, event.wVirtualKeyCode,
+                        static_cast<char16_t>(event.uChar.UnicodeChar), event.dwControlKeyState});
+    if (!key) continue;
+    if (event.wRepeatCount > 1) {
+      repeatedKey_ = *key;
+      repeatsLeft_ = std::min(event.wRepeatCount - 1, maxRepeats);
+    }
+    return {InputStatus::arrived, *key};
+  }
+}
+
+ByteRead Win32Terminal::readInputByte() {
+  flush();
+  if (!reader_ || reader_->ended) return {InputStatus::ended, 0};
+  win32::InputReader& reader = *reader_;
+  if (!reader.threadStarted) {
+    auto* share = new std::shared_ptr<win32::InputReader>(reader_);
+    const HANDLE thread = CreateThread(nullptr, 0, readInputBytes, share, 0, nullptr);
+    if (thread == nullptr) {
+      delete share;
+      // Without a thread the read cannot be broken off, but it still reads.
+      unsigned char byte = 0;
+      if (readOneByte(input_, byte)) return {InputStatus::arrived, byte};
+      reader.ended = true;
+      return {InputStatus::ended, 0};
+    }
+    CloseHandle(thread);
+    reader.threadStarted = true;
+  }
+  if (!reader.outstanding) {
+    reader.outstanding = true;
+    SetEvent(reader.requested);
+  }
+  switch (waitOrBreak(reader.delivered, INFINITE)) {
+    case Woken::handle: break;
+    case Woken::breakPending: return {InputStatus::interrupted, 0};  // the byte stays asked for
+    case Woken::timedOut:
+    case Woken::failed: return {InputStatus::ended, 0};
+  }
+  reader.outstanding = false;
+  if (!reader.gotByte) {
+    reader.ended = true;
+    return {InputStatus::ended, 0};
+  }
+  return {InputStatus::arrived, reader.byte};
+}
+
+void Win32Terminal::discardTypedKeys() {
+  repeatsLeft_ = 0;
+  if (keyboard_ != INVALID_HANDLE_VALUE) FlushConsoleInputBuffer(keyboard_);
+}
+
+void Win32Terminal::pause(int milliseconds) {
+  flush();
+  Sleep(static_cast<DWORD>(std::max(0, milliseconds)));
+}
+
+}  // namespace talliros

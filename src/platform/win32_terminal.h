@@ -1,0 +1,92 @@
+#pragma once
+// The Windows console, driven with the console API alone: cells written
+// with their code page 437 glyphs, the scroll window moved by the console,
+// keys read as key events. Redirected standard streams carry bytes as they are.
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/terminal.h"
+
+namespace talliros {
+
+namespace win32 {
+struct InputReader;
+}
+
+class Win32Terminal final : public Terminal {
+ public:
+  // Looks at the standard streams and finds the screen: standard output when
+  // it is a console, otherwise the process's console (CONOUT$), otherwise none.
+  Win32Terminal();
+  ~Win32Terminal() override;
+  Win32Terminal(const Win32Terminal&) = delete;
+  Win32Terminal& operator=(const Win32Terminal&) = delete;
+
+  bool outputRedirected() const override { return outputRedirected_; }
+  bool inputRedirected() const override { return inputRedirected_; }
+  bool hasScreen() const override { return screen_ != INVALID_HANDLE_VALUE; }
+  ScreenSize screenSize() const override;
+
+  void enterProgramMode(int windowBottom) override;
+  void restore() override;
+
+  void clearScreen() override;
+  void moveCursor(int row, int column) override;
+  void putGlyph(unsigned char byte) override;
+  void scrollWindowUp() override;
+  void setCursorVisible(bool visible) override;
+
+  void writeOutput(std::string_view bytes) override;
+  void ringBell() override;
+  void flush() override;
+
+  KeyRead readKey(int timeoutMs) override;
+  ByteRead readInputByte() override;
+  void discardTypedKeys() override;
+  void pause(int milliseconds) override;
+
+ private:
+  // The window where it stands now, and its colours; row 1 is its top row.
+  void takeWindow();
+  COORD cell(int row, int column) const;
+  void writeGlyphRun();
+  void placeCursor();
+
+  HANDLE output_;
+  HANDLE input_;
+  bool outputRedirected_;
+  bool inputRedirected_;
+  HANDLE screen_ = INVALID_HANDLE_VALUE;
+  bool ownsScreen_ = false;
+  HANDLE keyboard_ = INVALID_HANDLE_VALUE;  // the console input, when it is standard input
+
+  // The window as it stood when the program took the console; the rows of
+  // the buffer above it (its history) are never touched.
+  SHORT windowLeft_ = 0;
+  SHORT windowTop_ = 0;
+  int width_ = 80;
+  int windowBottom_ = 1;
+  WORD attributes_ = 7;
+
+  // The program's cursor, placed on the console at the next flush.
+  int cursorRow_ = 1;
+  int cursorColumn_ = 1;
+  bool cursorMoved_ = false;
+  // Glyphs for consecutive cells of one row, written at once.
+  std::wstring glyphRun_;
+  int runRow_ = 1;
+  int runColumn_ = 1;
+
+  std::string outputBuffer_;  // for a redirected standard output
+
+  // A key held down arrives once with a repeat count.
+  Key repeatedKey_{};
+  int repeatsLeft_ = 0;
+
+  std::shared_ptr<win32::InputReader> reader_;  // for a redirected standard input
+};
+
+}  // namespace talliros

@@ -1,0 +1,199 @@
+// A break from the console control handler in the middle of the conversion
+// pass, on a real Windows disk: the handler runs on a thread of its own, as
+// the system runs it, between the two writes of one entry; the pass finishes
+// that entry, ends at its next step and leaves only whole entries behind.
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <utility>
+
+#include "console/console.h"
+#include "conversion/conversion_pass.h"
+#include "conversion/model_layout.h"
+#include "platform/win32_file_system.h"
+#include "platform/win32_process.h"
+#include "support/fake_terminal.h"
+#include "termination/ending.h"
+
+namespace talliros {
+namespace {
+
+// An open file that tells after each byte written.
+class WatchedFile final : public OpenFile {
+ public:
+  WatchedFile(std::unique_ptr<OpenFile> inner, std::function<void()> afterWrite)
+      : inner_(std::move(inner)), afterWrite_(std::move(afterWrite)) {}
+  FileFault seekTo(std::int64_t offset) override { return inner_->seekTo(offset); }
+  ReadResult readByte() override { return inner_->readByte(); }
+  WriteResult writeByte(std::uint8_t value) override {
+    const WriteResult written = inner_->writeByte(value);
+    afterWrite_();
+    return written;
+  }
+  FileFault close() override { return inner_->close(); }
+
+ private:
+  std::unique_ptr<OpenFile> inner_;
+  std::function<void()> afterWrite_;
+};
+
+// The Windows disk, with the control event raised right after the n-th
+// byte written: from a thread of its own, before the next byte is written.
+class BreakingDisk final : public FileSystem {
+ public:
+  BreakingDisk(int afterWrite, DWORD controlType)
+      : afterWrite_(afterWrite), controlType_(controlType) {}
+
+  char currentDrive() override { return disk_.currentDrive(); }
+  bool driveExists(char letter) override { return disk_.driveExists(letter); }
+  std::optional<std::vector<std::string>> currentDirectory(char letter) override {
+    return disk_.currentDirectory(letter);
+  }
+  ResolvedEntry resolve(const FullPath& path) override { return disk_.resolve(path); }
+  FileFault createFile(ResolvedEntry& entry) override { return disk_.createFile(entry); }
+  OpenResult openFile(const ResolvedEntry& entry, FileAccess access) override {
+    OpenResult opened = disk_.openFile(entry, access);
+    if (opened.file) {
+      opened.file = std::make_unique<WatchedFile>(std::move(opened.file), [this] {
+        if (++writes_ == afterWrite_) raiseControlEvent();
+      });
+    }
+    return opened;
+  }
+
+ private:
+  void raiseControlEvent() {
+    std::thread handler([type = controlType_] { win32::onConsoleControl(type); });
+    if (controlType_ != CTRL_CLOSE_EVENT) {
+      handler.join();
+      return;
+    }
+    // A close holds its thread until the program has ended; the break it
+    // sets comes first.
+    handler.detach();
+    const ULONGLONG start = GetTickCount64();
+    while (!win32::breakPending() && GetTickCount64() - start < 5000) Sleep(1);
+  }
+
+  Win32FileSystem disk_;
+  int afterWrite_;
+  DWORD controlType_;
+  int writes_ = 0;
+};
+
+// The 0-based offsets of the TK-931 entries' low bytes, in the pass's order.
+std::vector<std::size_t> entryOffsets() {
+  std::vector<std::size_t> offsets;
+  for (std::size_t block = 0; block < 6; ++block) {
+    for (std::size_t entry = 0; entry < 4; ++entry) offsets.push_back(150 + 64 * block + 2 * entry);
+  }
+  return offsets;
+}
+
+// A file whose entries hold the channels 0 to 23, every one of them moved by
+// the pass; the bytes around them are their offsets' low bytes.
+std::string channelFile() {
+  std::string bytes(600, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i & 0xFF);
+  unsigned channel = 0;
+  for (std::size_t offset : entryOffsets()) {
+    bytes[offset] = static_cast<char>(channel++);
+    bytes[offset + 1] = static_cast<char>(0x98);
+  }
+  return bytes;
+}
+
+// The file after the pass converted its first `entries` entries.
+std::string convertedFirst(std::size_t entries) {
+  std::string bytes = channelFile();
+  const auto offsets = entryOffsets();
+  for (std::size_t i = 0; i < entries; ++i) {
+    const unsigned word = (static_cast<unsigned char>(bytes[offsets[i]]) |
+                           (static_cast<unsigned char>(bytes[offsets[i] + 1]) << 8)) +
+                          0x01E0;
+    bytes[offsets[i]] = static_cast<char>(word & 0xFF);
+    bytes[offsets[i] + 1] = static_cast<char>(word >> 8);
+  }
+  return bytes;
+}
+
+// A directory of a fixed name, so that the process that runs the pass and
+// the test that looks at the file afterwards meet there.
+class PassDirectory {
+ public:
+  PassDirectory() {
+    wchar_t temporary[MAX_PATH + 1] = {};
+    GetTempPathW(MAX_PATH + 1, temporary);
+    path_ = std::wstring(temporary) + L"tlbrkpas";
+    CreateDirectoryW(path_.c_str(), nullptr);
+    GetCurrentDirectoryW(MAX_PATH + 1, previous_);
+    SetCurrentDirectoryW(path_.c_str());
+  }
+  ~PassDirectory() {
+    SetCurrentDirectoryW(previous_);
+    DeleteFileW(file().c_str());
+    RemoveDirectoryW(path_.c_str());
+  }
+  PassDirectory(const PassDirectory&) = delete;
+  PassDirectory& operator=(const PassDirectory&) = delete;
+
+  std::wstring file() const { return path_ + L"\\RADIO.B90"; }
+  void write(const std::string& bytes) const {
+    const HANDLE handle = CreateFileW(file().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD written = 0;
+    WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(handle);
+  }
+  std::string read() const {
+    const HANDLE handle = CreateFileW(file().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    std::string bytes(4096, '\0');
+    DWORD got = 0;
+    ReadFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);
+    CloseHandle(handle);
+    bytes.resize(got);
+    return bytes;
+  }
+
+ private:
+  std::wstring path_;
+  wchar_t previous_[MAX_PATH + 1] = {};
+};
+
+// The pass of a run whose both streams are redirected, to its end.
+[[noreturn]] void runBrokenPass(int afterWrite, DWORD controlType) {
+  static FakeTerminal terminal;
+  terminal.setOutputRedirected(true);
+  terminal.setInputRedirected(true);
+  terminal.setHasScreen(false);
+  terminal.setCopyOutputToStderr(true);
+  startUp();
+  initConsole(terminal);
+  BreakingDisk disk(afterWrite, controlType);
+  runConversionPass(tk931Layout, "RADIO.B90", disk);
+  endProgram();
+}
+
+TEST(Win32BreakDuringThePass, EveryControlEventLeavesOnlyWholeEntries) {
+  PassDirectory directory;
+  // Writes 5 and 6 are entry 3's low and high bytes.
+  for (const DWORD controlType : {CTRL_C_EVENT, CTRL_BREAK_EVENT, CTRL_CLOSE_EVENT}) {
+    for (const int afterWrite : {5, 6}) {
+      directory.write(channelFile());
+      EXPECT_EXIT(runBrokenPass(afterWrite, controlType), ::testing::ExitedWithCode(0),
+                  "^Processing data file for TK-931\\.\\.\\r\\n\\*Break\\*$")
+          << "event " << controlType << " after write " << afterWrite;
+      EXPECT_EQ(directory.read(), convertedFirst(3))
+          << "event " << controlType << " after write " << afterWrite;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace talliros

@@ -1,0 +1,288 @@
+// The disk model on a real Windows disk, in a scratch directory: the
+// file system contract, and what is Windows' own: the system's drives,
+// short names, the system attribute and device names, the program's own
+// patterns, code page 437 names, other programs' sharing, and how the
+// system's error codes become the program's faults.
+
+#include "platform/win32_file_system.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/win32_fixture.h"
+#include "termination/disk_failure.h"
+#include "termination/run_time_error.h"
+
+namespace talliros {
+namespace {
+
+using fakes::FileSystemContract;
+using fakes::FixtureMaker;
+
+INSTANTIATE_TEST_SUITE_P(Win32, FileSystemContract,
+                         ::testing::Values(FixtureMaker{"Win32", fakes::makeWin32Fixture}),
+                         fakes::fixtureName);
+
+class Win32FileSystemTest : public ::testing::Test {
+ protected:
+  // The full path of a name in the current directory as the name rules hold
+  // it: the drive, its current directory's names, then the typed components.
+  FullPath pathOf(const std::string& typed) {
+    wchar_t current[MAX_PATH + 1] = {};
+    GetCurrentDirectoryW(MAX_PATH + 1, current);
+    FullPath path = fakes::fullPathOfDirectory(current);
+    path.text += typed;
+    std::size_t start = 0;
+    for (std::size_t end; (end = typed.find('\\', start)) != std::string::npos; start = end + 1) {
+      path.directories.push_back(typed.substr(start, end - start));
+    }
+    path.fileName = typed.substr(start);
+    return path;
+  }
+
+  ResolvedEntry resolve(const std::string& typed) { return disk.resolve(pathOf(typed)); }
+
+  std::string readAll(OpenFile& file) {
+    std::string bytes;
+    for (;;) {
+      const ReadResult read = file.readByte();
+      EXPECT_EQ(read.fault, FileFault::none);
+      if (read.count == 0) return bytes;
+      bytes += static_cast<char>(read.value);
+    }
+  }
+
+  // What the entry that the name resolves to holds, read through the seam.
+  std::string contentsOf(const std::string& typed) {
+    OpenResult opened = disk.openFile(resolve(typed), FileAccess::readOnly);
+    if (opened.fault != FileFault::none) {
+      return "<fault " + std::to_string(static_cast<int>(opened.fault)) + ">";
+    }
+    return readAll(*opened.file);
+  }
+
+  static std::string tail(const std::string& path) {
+    return path.substr(path.find_last_of('\\') + 1);
+  }
+
+  static std::string shortNameOf(const std::wstring& path) {
+    wchar_t shortPath[MAX_PATH + 1] = {};
+    if (GetShortPathNameW(path.c_str(), shortPath, MAX_PATH + 1) == 0) return {};
+    return tail(programName(shortPath).value_or(""));
+  }
+
+  fakes::Win32ScratchDirectory scratch;
+  Win32FileSystem disk;
+};
+
+TEST_F(Win32FileSystemTest, DrivesAndTheirCurrentDirectoriesAreTheSystems) {
+  wchar_t current[MAX_PATH + 1] = {};
+  GetCurrentDirectoryW(MAX_PATH + 1, current);
+  const char drive = disk.currentDrive();
+  EXPECT_EQ(drive, static_cast<char>(current[0] & ~0x20));
+  EXPECT_TRUE(disk.driveExists(drive));
+  EXPECT_TRUE(disk.driveExists(static_cast<char>(drive | 0x20)));
+  EXPECT_EQ(disk.currentDirectory(drive), fakes::fullPathOfDirectory(current).directories);
+
+  const DWORD drives = GetLogicalDrives();
+  char missing = '\0';
+  char other = '\0';
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    const bool exists = (drives & (1u << (letter - 'A'))) != 0;
+    if (!exists && missing == '\0') missing = letter;
+    if (exists && letter != drive && disk.driveExists(letter) && other == '\0') other = letter;
+  }
+  ASSERT_NE(missing, '\0');
+  EXPECT_FALSE(disk.driveExists(missing));
+  EXPECT_FALSE(disk.driveExists('1'));
+
+  // Another drive keeps its own current directory, as the command prompt sets it.
+  if (other != '\0') {
+    const std::wstring variable = {L'=', static_cast<wchar_t>(other), L':'};
+    const std::wstring root = {static_cast<wchar_t>(other), L':', L'\\'};
+    SetEnvironmentVariableW(variable.c_str(), (root + L"windows").c_str());
+    EXPECT_EQ(disk.currentDirectory(other), std::vector<std::string>{"windows"});
+    SetEnvironmentVariableW(variable.c_str(), nullptr);
+    EXPECT_EQ(disk.currentDirectory(other), std::vector<std::string>{});
+  }
+
+  const std::wstring root = {current[0], L':', L'\\'};
+  SetCurrentDirectoryW(root.c_str());
+  EXPECT_EQ(disk.currentDirectory(drive), std::vector<std::string>{});
+}
+
+TEST_F(Win32FileSystemTest, ALongNameIsReachedByItsShortNameAlone) {
+  scratch.write(L"Radio Data File.b90", "long");
+  scratch.makeDirectory(L"Long Directory");
+  scratch.write(L"Long Directory\\x.b90", "inside");
+  const std::string shortFile = shortNameOf(scratch.pathOf(L"Radio Data File.b90"));
+  const std::string shortDirectory = shortNameOf(scratch.pathOf(L"Long Directory"));
+  if (shortFile.empty() || shortFile == "Radio Data File.b90") GTEST_SKIP() << "no short names";
+
+  EXPECT_EQ(contentsOf(shortFile), "long");
+  EXPECT_EQ(contentsOf(shortDirectory + "\\X.B90"), "inside");
+  // The system would take the long name too; the disk model does not.
+  EXPECT_EQ(resolve("RADIO DATA FILE.B90").kind, EntryKind::missing);
+  EXPECT_EQ(resolve("LONG DIRECTORY\\X.B90").kind, EntryKind::noDirectory);
+  EXPECT_EQ(resolve("RADIO DA.B90").kind, EntryKind::missing);
+}
+
+TEST_F(Win32FileSystemTest, HiddenSystemDirectoriesAndDevicesAreNeverOrdinaryFiles) {
+  scratch.write(L"HIDDEN.B90", "h", FILE_ATTRIBUTE_HIDDEN);
+  scratch.write(L"SYSTEM.B90", "s", FILE_ATTRIBUTE_SYSTEM);
+  scratch.makeDirectory(L"DIR.B90");
+  const struct {
+    const char* typed;
+    EntryKind kind;
+  } rows[] = {
+      {"HIDDEN.B90", EntryKind::other},
+      {"SYSTEM.B90", EntryKind::other},
+      {"DIR.B90", EntryKind::directory},
+      {"*.B90", EntryKind::directory},  // the first in byte order of the names it matches
+  };
+  for (const auto& row : rows) {
+    const ResolvedEntry entry = resolve(row.typed);
+    EXPECT_EQ(entry.kind, row.kind) << row.typed;
+    EXPECT_EQ(disk.openFile(entry, FileAccess::readOnly).fault, FileFault::other) << row.typed;
+  }
+  scratch.write(L"PLAIN.B90", "p");
+  const ResolvedEntry found = resolve("*.B90");
+  EXPECT_EQ(found.kind, EntryKind::ordinaryFile);
+  EXPECT_EQ(tail(found.systemPath), "PLAIN.B90");
+
+  // A device name is in no listing; whatever its creation gives, it never
+  // opens as a file.
+  for (const char* name : {"NUL", "AUX"}) {
+    ResolvedEntry device = resolve(name);
+    EXPECT_EQ(device.kind, EntryKind::missing) << name;
+    const FileFault created = disk.createFile(device);
+    if (created == FileFault::none) {
+      EXPECT_EQ(disk.openFile(device, FileAccess::readWrite).fault, FileFault::other) << name;
+    } else {
+      EXPECT_EQ(created, FileFault::other) << name;
+    }
+  }
+}
+
+TEST_F(Win32FileSystemTest, PatternsFollowTheProgramsRulesNotTheSystems) {
+  scratch.write(L"WITH.EXT", "1");
+  // The system's "*" matches every name; the short-name pattern only names
+  // without an extension.
+  EXPECT_EQ(resolve("*").kind, EntryKind::missing);
+  scratch.write(L"noext", "2");
+  const ResolvedEntry found = resolve("*");
+  EXPECT_EQ(found.kind, EntryKind::ordinaryFile);
+  EXPECT_EQ(tail(found.systemPath), "noext");
+  EXPECT_EQ(tail(resolve("W?TH.E*").systemPath), "WITH.EXT");
+}
+
+TEST_F(Win32FileSystemTest, NamesCrossToTheDiskThroughCodePage437) {
+  scratch.write(L"r\u00e9.b90", "accent");
+  EXPECT_EQ(contentsOf("R\x82.B90"), "accent");
+  EXPECT_EQ(tail(resolve("R\x82.B90").systemPath), "r\x82.b90");
+
+  ResolvedEntry created = resolve("N\x82W.B90");
+  ASSERT_EQ(disk.createFile(created), FileFault::none);
+  EXPECT_NE(GetFileAttributesW(scratch.pathOf(L"N\u00c9W.B90").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST_F(Win32FileSystemTest, AFileHeldWithoutSharingIsAnotherProgramsSharingMode) {
+  scratch.write(L"HELD.B90", "kept");
+  const ResolvedEntry entry = resolve("HELD.B90");
+  const HANDLE held = CreateFileW(scratch.pathOf(L"HELD.B90").c_str(), GENERIC_READ, 0, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  for (const FileAccess access :
+       {FileAccess::readWrite, FileAccess::writeOnly, FileAccess::readOnly}) {
+    const OpenResult refused = disk.openFile(entry, access);
+    EXPECT_EQ(refused.fault, FileFault::sharingOrLock);
+    EXPECT_EQ(refused.file, nullptr);
+  }
+  EXPECT_EQ(diskFailureError(FileFault::sharingOrLock, DiskRequest::other),
+            errors::permissionDenied);
+  CloseHandle(held);
+  EXPECT_EQ(disk.openFile(entry, FileAccess::readWrite).fault, FileFault::none);
+  EXPECT_EQ(scratch.read(L"HELD.B90"), "kept");
+}
+
+TEST(Win32Names, BytesGoToTheSystemAndComeBackUnchanged) {
+  std::string everyByte;
+  for (int byte = 1; byte < 256; ++byte) everyByte += static_cast<char>(byte);
+  EXPECT_EQ(programName(systemName(everyByte)), everyByte);
+  EXPECT_EQ(systemName("R\x82.B90"), L"R\u00e9.B90");
+  EXPECT_EQ(systemName("\x01\x7f\xff"), L"\u263a\u2302\u00a0");
+  EXPECT_EQ(programName(L"\u0436.b90"), std::nullopt);  // a letter the code page lacks
+  EXPECT_EQ(programName(L"\U0001F4FB"), std::nullopt);  // beyond the plane: two halves
+}
+
+TEST(Win32Names, AnEntryIsReachedByItsNameOrElseItsShortName) {
+  struct Case {
+    const wchar_t* name;
+    const wchar_t* shortName;
+    std::optional<std::string> dos;
+  };
+  const std::vector<Case> cases = {
+      {L"RADIO.B90", L"", "RADIO.B90"},
+      {L"radio.b90", L"", "radio.b90"},  // compared in capitals
+      {L"r\u00e9.b90", L"", "r\x82.b90"},
+      {L"Radio Data File.b90", L"RADIOD~1.B90", "RADIOD~1.B90"},
+      {L"toolongname.b90", L"TOOLON~1.B90", "TOOLON~1.B90"},
+      {L"toolongname.b90", L"", std::nullopt},  // a volume without short names
+      {L"\u0436.b90", L"_~1.B90", "_~1.B90"},
+      {L"\u0436.b90", L"", std::nullopt},
+      {L"a.b.c", L"", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(dosName(c.name, c.shortName), c.dos) << static_cast<int>(c.name[0]);
+  }
+}
+
+TEST(Win32Faults, TheSystemsErrorCodesBecomeTheProgramsMessages) {
+  struct Case {
+    DWORD error;
+    FileFault fault;
+    std::optional<int> onRead;  // the run-time error of a disk failure, if it is one
+    std::optional<int> onWrite;
+  };
+  const std::vector<Case> cases = {
+      {ERROR_SUCCESS, FileFault::none, std::nullopt, std::nullopt},
+      {ERROR_FILE_NOT_FOUND, FileFault::notFound, std::nullopt, std::nullopt},
+      {ERROR_PATH_NOT_FOUND, FileFault::pathNotFound, std::nullopt, std::nullopt},
+      {ERROR_ACCESS_DENIED, FileFault::accessDenied, std::nullopt, std::nullopt},
+      {ERROR_TOO_MANY_OPEN_FILES, FileFault::noFreeHandle, std::nullopt, std::nullopt},
+      {ERROR_DISK_FULL, FileFault::diskFull, std::nullopt, std::nullopt},
+      {ERROR_HANDLE_DISK_FULL, FileFault::diskFull, std::nullopt, std::nullopt},
+      {ERROR_SHARING_VIOLATION, FileFault::sharingOrLock, errors::permissionDenied,
+       errors::permissionDenied},
+      {ERROR_LOCK_VIOLATION, FileFault::sharingOrLock, errors::permissionDenied,
+       errors::permissionDenied},
+      {ERROR_WRITE_PROTECT, FileFault::writeProtected, errors::permissionDenied,
+       errors::permissionDenied},
+      {ERROR_NOT_READY, FileFault::noMedium, errors::diskNotReady, errors::diskNotReady},
+      {ERROR_CRC, FileFault::ioError, errors::deviceIoError, errors::deviceFault},
+      {ERROR_SEEK, FileFault::ioError, errors::deviceIoError, errors::deviceFault},
+      {ERROR_SECTOR_NOT_FOUND, FileFault::ioError, errors::deviceIoError, errors::deviceFault},
+      {ERROR_READ_FAULT, FileFault::ioError, errors::deviceIoError, errors::deviceFault},
+      {ERROR_WRITE_FAULT, FileFault::ioError, errors::deviceIoError, errors::deviceFault},
+      {ERROR_GEN_FAILURE, FileFault::ioError, errors::deviceIoError, errors::deviceFault},
+      {ERROR_NOT_DOS_DISK, FileFault::wrongMedium, errors::diskMediaError, errors::diskMediaError},
+      {ERROR_UNRECOGNIZED_MEDIA, FileFault::wrongMedium, errors::diskMediaError,
+       errors::diskMediaError},
+      {ERROR_BAD_UNIT, FileFault::noDevice, errors::deviceUnavailable, errors::deviceUnavailable},
+      {ERROR_DEV_NOT_EXIST, FileFault::noDevice, errors::deviceUnavailable,
+       errors::deviceUnavailable},
+      {ERROR_FILE_EXISTS, FileFault::other, std::nullopt, std::nullopt},
+      {ERROR_INVALID_NAME, FileFault::other, std::nullopt, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const FileFault fault = faultFromWin32Error(c.error);
+    EXPECT_EQ(fault, c.fault) << c.error;
+    EXPECT_EQ(diskFailureError(fault, DiskRequest::other), c.onRead) << c.error;
+    EXPECT_EQ(diskFailureError(fault, DiskRequest::writing), c.onWrite) << c.error;
+  }
+}
+
+}  // namespace
+}  // namespace talliros

@@ -1,0 +1,86 @@
+// Console key events to the line editor's keys: by virtual key first, then
+// by the character; releases and modifiers alone are no keys at all.
+
+#include "platform/win32_keys.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace talliros {
+namespace {
+
+constexpr std::uint32_t leftCtrl = LEFT_CTRL_PRESSED;
+constexpr std::uint32_t rightCtrl = RIGHT_CTRL_PRESSED;
+constexpr std::uint32_t shift = SHIFT_PRESSED;
+constexpr std::uint32_t leftAlt = LEFT_ALT_PRESSED;
+
+struct Case {
+  const char* what;
+  KeyEventFields event;
+  std::optional<Key> key;
+};
+
+std::string describe(const std::optional<Key>& key) {
+  if (!key) return "no key";
+  return "code " + std::to_string(static_cast<int>(key->code)) + " byte " +
+         std::to_string(key->byte);
+}
+
+bool sameKey(const std::optional<Key>& a, const std::optional<Key>& b) {
+  if (!a || !b) return !a && !b;
+  return a->code == b->code && a->byte == b->byte;
+}
+
+TEST(Win32Keys, EventsBecomeTheKeysTheyStandFor) {
+  const std::vector<Case> cases = {
+      {"Enter", {true, VK_RETURN, 13, 0}, Key{KeyCode::enter}},
+      {"Backspace", {true, VK_BACK, 8, 0}, Key{KeyCode::backspace}},
+      {"Tab", {true, VK_TAB, 9, 0}, Key{KeyCode::tab}},
+      {"Shift+Tab", {true, VK_TAB, 9, shift}, Key{KeyCode::tab}},
+      {"Esc with its character", {true, VK_ESCAPE, 27, 0}, Key{KeyCode::escape}},
+      {"Esc with character 0", {true, VK_ESCAPE, 0, 0}, Key{KeyCode::escape}},
+      {"Left", {true, VK_LEFT, 0, 0}, Key{KeyCode::left}},
+      {"Right", {true, VK_RIGHT, 0, 0}, Key{KeyCode::right}},
+      {"Home", {true, VK_HOME, 0, 0}, Key{KeyCode::home}},
+      {"End", {true, VK_END, 0, 0}, Key{KeyCode::end}},
+      {"Ins", {true, VK_INSERT, 0, 0}, Key{KeyCode::insert}},
+      {"Del", {true, VK_DELETE, 0, 0}, Key{KeyCode::deleteKey}},
+      {"Ctrl+Left", {true, VK_LEFT, 0, leftCtrl}, Key{KeyCode::wordLeft}},
+      {"Ctrl+Right (right Ctrl)", {true, VK_RIGHT, 0, rightCtrl}, Key{KeyCode::wordRight}},
+      {"Ctrl+End", {true, VK_END, 0, leftCtrl}, Key{KeyCode::deleteToEnd}},
+      {"Ctrl+Home", {true, VK_HOME, 0, leftCtrl}, Key{KeyCode::home}},
+      {"Shift+Left", {true, VK_LEFT, 0, shift}, Key{KeyCode::left}},
+      {"a letter", {true, 'A', u'a', 0}, Key{KeyCode::character, 'a'}},
+      {"a capital", {true, 'A', u'A', shift}, Key{KeyCode::character, 'A'}},
+      {"Alt and a letter", {true, 'X', u'x', leftAlt}, Key{KeyCode::character, 'x'}},
+      {"a letter of the code page", {true, 0xDE, u'\u00e9', 0}, Key{KeyCode::character, 130}},
+      {"a box-drawing character", {true, 0, u'\u2554', 0}, Key{KeyCode::character, 201}},
+      {"a character the code page lacks", {true, 0, u'\u0436', 0}, Key{KeyCode::noFunction}},
+      {"virtual key 0 with a character", {true, 0, u'z', 0}, Key{KeyCode::character, 'z'}},
+      {"Ctrl+C", {true, 'C', 3, leftCtrl}, Key{KeyCode::breakKey}},
+      {"Ctrl+Break as a key", {true, VK_CANCEL, 3, leftCtrl}, Key{KeyCode::breakKey}},
+      {"Ctrl+H", {true, 'H', 8, leftCtrl}, Key{KeyCode::backspace}},
+      {"Ctrl+Backspace", {true, VK_BACK, 127, leftCtrl}, Key{KeyCode::backspace}},
+      {"Ctrl+J", {true, 'J', 10, leftCtrl}, Key{KeyCode::nothing}},
+      {"Ctrl+A", {true, 'A', 1, leftCtrl}, Key{KeyCode::noFunction}},
+      {"Up", {true, VK_UP, 0, 0}, Key{KeyCode::noFunction}},
+      {"F1", {true, VK_F1, 0, 0}, Key{KeyCode::noFunction}},
+      {"a key released", {false, 'A', u'a', 0}, std::nullopt},
+      {"Enter released", {false, VK_RETURN, 13, 0}, std::nullopt},
+      {"Shift alone", {true, VK_SHIFT, 0, shift}, std::nullopt},
+      {"Ctrl alone", {true, VK_CONTROL, 0, leftCtrl}, std::nullopt},
+      {"Alt alone", {true, VK_MENU, 0, leftAlt}, std::nullopt},
+      {"Caps Lock", {true, VK_CAPITAL, 0, 0}, std::nullopt},
+      {"nothing known", {true, 0, 0, 0}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const std::optional<Key> key = decodeKeyEvent(c.event);
+    EXPECT_TRUE(sameKey(key, c.key)) << c.what << ": got " << describe(key);
+  }
+}
+
+}  // namespace
+}  // namespace talliros
