@@ -3,7 +3,6 @@ The banner and the prompt, the line editor's keys as Wine delivers them,
 "Redo from start", the reports and their key wait, the break by Ctrl+C,
 the scrolling window, and the console as it is given back at every end."""
 
-import os
 import unittest
 
 import wine_harness as w
@@ -250,7 +249,10 @@ class Endings(w.WineTest):
                 # The program leaves the cursor below its last row; the
                 # command prompt follows after a line end of its own.
                 prompt_row = h.PROMPT_ROW + 1 + len(last_rows) + 1
-                back = lambda screen: screen.row(prompt_row).rstrip() == command_prompt  # noqa: E731
+
+                def back(screen):
+                    return screen.row(prompt_row).rstrip() == command_prompt
+
                 if key_wait:
                     run.wait_for_rows(last_rows, h.PROMPT_ROW + 1, "the key wait")
                     # Left: a key that does nothing at the command prompt.

@@ -126,7 +126,8 @@ class LineInput(w.WineTest):
         # No code page touches redirected streams: the bytes typed come back
         # as they were; only a to z are raised.
         done = self.redirected(b"\xc3\xa9x\x82\r")
-        expected = h.redirected_dialogue(["\xc3\xa9x\x82"], h.crlf(["File \xc3\xa9X\x82 not found"]))
+        expected = h.redirected_dialogue(["\xc3\xa9x\x82"],
+                                         h.crlf(["File \xc3\xa9X\x82 not found"]))
         self.assertRedirectedOutput(done, expected, 0)
 
     def test_line_of_255_bytes_at_most(self):

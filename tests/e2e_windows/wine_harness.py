@@ -216,7 +216,8 @@ class WineTerminalRun(h.TerminalRun):
         self.wait_for(lambda screen: any(h.KEY_WAIT in row for row in screen.rows),
                       "the key wait")
         if ended is None:
-            ended = lambda screen: self.program_ended()  # noqa: E731
+            def ended(_):
+                return self.program_ended()
         deadline = time.monotonic() + TIMEOUT_SECONDS
         while not ended(self.snapshot()):
             if time.monotonic() > deadline:
