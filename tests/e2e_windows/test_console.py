@@ -58,8 +58,8 @@ class Screen(w.WineTest):
 
                 run.type(name)
                 rows = h.rows_of([h.PROMPT + name], width)
-                screen = run.wait_for_rows(rows, h.PROMPT_ROW, "the typed name")
-                self.assertEqual(screen.cursor, h.prompt_cursor(len(name), width))
+                run.wait_for_rows(rows, h.PROMPT_ROW, "the typed name",
+                                  cursor=h.prompt_cursor(len(name), width), shown=True)
 
                 run.type("<Enter>")
                 run.wait_for_end()
@@ -84,15 +84,15 @@ class Screen(w.WineTest):
             run.type("a,b", "<Enter>")
         history = h.BANNER + [h.PROMPT + "a,b", "", h.REDO] * rounds
         window = height - 1
-        screen = run.wait_for_rows((history + [h.PROMPT])[-window:] + [""], 1, "scrolled window")
-        self.assertEqual(screen.cursor, (h.NAME_COLUMN, window))
+        run.wait_for_rows((history + [h.PROMPT])[-window:] + [""], 1, "scrolled window",
+                          cursor=(h.NAME_COLUMN, window))
 
         # A name that wraps on the window's last row scrolls it once more.
         name = "w" * 30 + "b90"
         run.type(name)
         typed = h.rows_of([h.PROMPT + name], width)
-        screen = run.wait_for_rows((history + typed)[-window:] + [""], 1, "wrapped name")
-        self.assertEqual(screen.cursor, (h.NAME_COLUMN + len(name) - width, window))
+        run.wait_for_rows((history + typed)[-window:] + [""], 1, "wrapped name",
+                          cursor=(h.NAME_COLUMN + len(name) - width, window))
 
         run.type("<Enter>")
         run.wait_for_end()
@@ -123,13 +123,9 @@ class LineEditor(w.WineTest):
                 for keys, line, cursor in stages:
                     run.type(*keys)
                     # Blanks at a row's end may be left out of Wine's pane.
-                    rows = [row.rstrip() for row in h.rows_of([h.PROMPT + line], 80)]
-                    expected_cursor = h.prompt_cursor(cursor, 80)
-                    screen = run.wait_for(
-                        lambda screen: [screen.row(h.PROMPT_ROW + i).rstrip()
-                                        for i in range(len(rows) + 1)] == rows + [""]
-                        and screen.cursor == expected_cursor, "the edited line")
-                    self.assertTrue(screen.cursor_shown)
+                    rows = h.rows_of([h.PROMPT + line], 80)
+                    run.wait_for_rows(rows + [""], h.PROMPT_ROW, "the edited line",
+                                      cursor=h.prompt_cursor(cursor, 80), shown=True)
                 run.type("<End>", "<Enter>")
                 run.wait_for_end()
                 run.wait_for_rows([h.not_found(line.rstrip())], h.PROMPT_ROW + len(rows))
@@ -189,8 +185,8 @@ class Endings(w.WineTest):
                 run = self.terminal()
                 run.type(typed, "<Enter>")
                 rows = [h.PROMPT + typed, ""] + h.rows_of([h.report(message)], 80)
-                screen = run.wait_for_rows(rows + ["", h.KEY_WAIT], h.PROMPT_ROW, "the report")
-                self.assertFalse(screen.cursor_shown, "cursor shown in the key wait")
+                run.wait_for_rows(rows + ["", h.KEY_WAIT], h.PROMPT_ROW,
+                                  "the report, cursor hidden", shown=False)
                 self.assertFalse(run.program_ended(), "ended before a key was pressed")
                 run.answer_key_wait()
                 rows += ["", h.KEY_WAIT, "PROMPT"]
@@ -205,12 +201,11 @@ class Endings(w.WineTest):
             with self.subTest(description):
                 run = self.terminal()
                 run.type(*keys)
-                run.wait_for(lambda screen: screen.row(h.PROMPT_ROW).rstrip() == h.PROMPT + "rad"
-                             and screen.cursor == h.prompt_cursor(cursor, 80), "the typed name")
+                run.wait_for_rows([h.PROMPT + "rad"], h.PROMPT_ROW, "the typed name",
+                                  cursor=h.prompt_cursor(cursor, 80))
                 run.type("<C-c>")
                 rows = [h.PROMPT + "rad" + h.BREAK, h.KEY_WAIT]
-                screen = run.wait_for_rows(rows, h.PROMPT_ROW, "the break")
-                self.assertFalse(screen.cursor_shown, "cursor shown in the key wait")
+                run.wait_for_rows(rows, h.PROMPT_ROW, "the break, cursor hidden", shown=False)
                 self.assertFalse(run.program_ended(), "ended before a key was pressed")
                 run.answer_key_wait()
                 rows += ["PROMPT"]
@@ -258,8 +253,8 @@ class Endings(w.WineTest):
                     # Left: a key that does nothing at the command prompt.
                     run.answer_key_wait("<Left>", ended=back)
                 rows = [h.PROMPT + typed] + last_rows + [""]
-                screen = run.wait_for_rows(rows + [command_prompt], h.PROMPT_ROW, "cmd's prompt")
-                self.assertTrue(screen.cursor_shown, "cursor shown at the command prompt")
+                run.wait_for_rows(rows + [command_prompt], h.PROMPT_ROW,
+                                  "cmd's prompt, cursor shown", shown=True)
                 # Read as a line again: echoed as typed, taken at Enter.
                 run.type("echo %errorlevel%", "<Enter>")
                 run.wait_for_rows([command_prompt + "echo %errorlevel%", str(status), "",

@@ -20,6 +20,7 @@ in a private tmux server, where Wine's console is the pane.
 
 import atexit
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -205,6 +206,24 @@ class WineTerminalRun(h.TerminalRun):
 
     def wait_for(self, condition, what, timeout=TIMEOUT_SECONDS):
         return super().wait_for(condition, what, timeout)
+
+    def wait_for_rows(self, expected, first_row, what="the expected rows", cursor=None,
+                      shown=None):
+        """Waits until the rows from `first_row` on match `expected` (texts
+        that may hold address placeholders; blanks at a row's end are left
+        out, as Wine's pane may leave them out) and, when given, the cursor
+        stands at `cursor` (column, row) and is `shown` or not. One wait for
+        all: Wine's console shows a glyph, the cursor's move and its
+        visibility as separate updates."""
+        patterns = [re.compile(h.pattern_of(row.rstrip())) for row in expected]
+
+        def matches(screen):
+            return (all(pattern.fullmatch(screen.row(first_row + offset).rstrip())
+                        for offset, pattern in enumerate(patterns))
+                    and (cursor is None or screen.cursor == cursor)
+                    and (shown is None or screen.cursor_shown == shown))
+
+        return self.wait_for(matches, what)
 
     def type(self, *keys):
         super().type(*(WINE_KEYS.get(key, key) for key in keys))
