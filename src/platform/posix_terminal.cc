@@ -22,6 +22,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -153,6 +154,25 @@ ByteRead waitForInputByte(bool keyboard, int timeoutMs) {
   return {InputStatus::ended, 0};  // end of input, or the terminal is gone
 }
 
+// A byte of an input that is a regular file, which never makes a read
+// wait: the break is looked at first, then the byte read, with none of the
+// signal masking and polling that a wait needs.
+ByteRead readFileByte() {
+  const std::atomic<bool>* flag = posix::breakFlag();
+  if (flag != nullptr && flag->load()) return {InputStatus::interrupted, 0};
+  if (posix::stopRequested) return {InputStatus::ended, 0};
+  unsigned char byte = 0;
+  const ssize_t got = ::read(STDIN_FILENO, &byte, 1);
+  if (got == 1) return {InputStatus::arrived, byte};
+  if (got < 0 && errno == EINTR) return {InputStatus::interrupted, 0};
+  return {InputStatus::ended, 0};
+}
+
+bool isRegularFile(int fd) {
+  struct stat status {};
+  return fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+}
+
 }  // namespace
 
 namespace posix {
@@ -169,7 +189,9 @@ void restoreTerminalFromSignal() {
 }  // namespace posix
 
 PosixTerminal::PosixTerminal()
-    : outputRedirected_(isatty(STDOUT_FILENO) == 0), inputRedirected_(isatty(STDIN_FILENO) == 0) {
+    : outputRedirected_(isatty(STDOUT_FILENO) == 0),
+      inputRedirected_(isatty(STDIN_FILENO) == 0),
+      inputIsFile_(inputRedirected_ && isRegularFile(STDIN_FILENO)) {
   if (!outputRedirected_) {
     if (mayDrive(STDOUT_FILENO)) {
       screenFd_ = STDOUT_FILENO;
@@ -315,6 +337,7 @@ KeyRead PosixTerminal::readKey(int timeoutMs) {
 
 ByteRead PosixTerminal::readInputByte() {
   flush();
+  if (inputIsFile_) return readFileByte();
   for (;;) {
     const ByteRead got = waitForInputByte(!inputRedirected_, -1);
     if (got.status != InputStatus::timedOut) return got;

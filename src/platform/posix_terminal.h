@@ -47,6 +47,7 @@ class PosixTerminal final : public Terminal {
  private:
   bool outputRedirected_;
   bool inputRedirected_;
+  bool inputIsFile_;  // a redirected input that is a regular file
   int screenFd_ = -1;
   bool ownsScreenFd_ = false;
   bool modesOnInput_ = false;  // the program's modes are set on standard input
