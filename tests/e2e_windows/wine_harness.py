@@ -71,26 +71,30 @@ class _Wine:
             "WINEDEBUG": "-all",
             "LANG": "C.UTF-8",
         }
+        self.keeper = None
         atexit.register(self.close)
-        if self.private:
+        if not os.path.isdir(os.path.join(self.prefix, "dosdevices")):
+            # A prefix made now, rather than by the first test's start, whose
+            # messages would mix with what the program writes.
             subprocess.run([self.wine, "wineboot", "-i"], env=self.env, stdout=subprocess.DEVNULL,
                            stderr=subprocess.DEVNULL, timeout=120, check=True)
+        drive_z = os.path.join(self.prefix, "dosdevices", "z:")
+        if os.path.realpath(drive_z) != "/":
+            raise AssertionError("drive Z: of %s is not the root directory" % self.prefix)
         # The keeper: a command interpreter reading its standard input, a
         # client that keeps the wineserver running until it ends.
         self.keeper = subprocess.Popen([self.wine, "cmd.exe"], stdin=subprocess.PIPE,
                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                        env=self.env, start_new_session=True)
-        drive_z = os.path.join(self.prefix, "dosdevices", "z:")
-        if os.path.realpath(drive_z) != "/":
-            raise AssertionError("drive Z: of %s is not the root directory" % self.prefix)
 
     def close(self):
-        self.keeper.stdin.close()  # the command interpreter ends at the end of its input
-        try:
-            self.keeper.wait(TIMEOUT_SECONDS)
-        except subprocess.TimeoutExpired:
-            self.keeper.kill()
-            self.keeper.wait()
+        if self.keeper is not None:
+            self.keeper.stdin.close()  # the command interpreter ends at the end of its input
+            try:
+                self.keeper.wait(TIMEOUT_SECONDS)
+            except subprocess.TimeoutExpired:
+                self.keeper.kill()
+                self.keeper.wait()
         if self.private:
             # The wineserver ends a few seconds after its last client and
             # writes the registry: only then may the prefix go.
@@ -105,12 +109,21 @@ class _Wine:
 
 
 _wine = None
+_wine_failure = None
 
 
 def wine():
-    global _wine
+    """Wine, set up once per process; a failure to set it up fails every
+    test that follows without trying again."""
+    global _wine, _wine_failure
+    if _wine_failure is not None:
+        raise _wine_failure
     if _wine is None:
-        _wine = _Wine()
+        try:
+            _wine = _Wine()
+        except (OSError, subprocess.SubprocessError, AssertionError) as failure:
+            _wine_failure = AssertionError("Wine could not be set up: %s" % failure)
+            raise _wine_failure from failure
     return _wine
 
 
