@@ -73,8 +73,8 @@ class Attributes(FilesTest):
                 self.assertEqual(self.read_file("radio.b90"), TK931_DATA)
 
     def test_a_fifo_is_no_file(self):
-        # Wine lists a FIFO as an ordinary file; opening it would wait for a
-        # writer.
+        # Wine lists a FIFO among a directory's ordinary files; it is no file
+        # on a disk.
         os.mkfifo(self.path("radio.b90"))
         self.assertRun("radio.b90", [h.not_found("radio.b90")], 0)
 
