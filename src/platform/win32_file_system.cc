@@ -94,16 +94,34 @@ std::vector<DirectoryEntry> listDirectory(const std::string& directory) {
   return entries;
 }
 
+// Whether the entry opens as a file on a disk. Its attributes do not say:
+// a FIFO is listed as an ordinary file (under Wine), and a device name opens
+// a device. The handle asks for no access, so the open neither waits nor
+// touches the file's contents.
+bool opensAsDiskFile(const std::string& path) {
+  const HANDLE handle = CreateFileW(systemName(path).c_str(), 0,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return true;  // the open itself tells what is wrong
+  const bool disk = GetFileType(handle) == FILE_TYPE_DISK;
+  CloseHandle(handle);
+  return disk;
+}
+
 // The entry a component stands for, among those of the kind wanted: the
 // exact DOS name, else the first in byte order. With `orElseAny`, when none
 // of that kind is there, the entry of another kind that it stands for.
 std::optional<DirectoryEntry> findEntry(const std::string& directory, std::string_view component,
                                         EntryKind wanted, bool orElseAny) {
-  const std::vector<DirectoryEntry> entries = listDirectory(directory);
+  std::vector<DirectoryEntry> entries = listDirectory(directory);
   std::vector<std::string> serving;
   std::vector<std::string> others;
-  for (const DirectoryEntry& entry : entries) {
+  for (DirectoryEntry& entry : entries) {
     if (!standsFor(component, entry.dosName)) continue;
+    if (entry.kind == EntryKind::ordinaryFile &&
+        !opensAsDiskFile(joinPath(directory, entry.dosName))) {
+      entry.kind = EntryKind::other;
+    }
     (entry.kind == wanted ? serving : others).push_back(entry.dosName);
   }
   auto chosen = chooseEntry(component, serving);
