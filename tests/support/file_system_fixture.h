@@ -67,4 +67,28 @@ inline std::string fixtureName(const ::testing::TestParamInfo<FixtureMaker>& inf
   return info.param.name;
 }
 
+// `base` (a directory's full path) with `typed` after it: "DATA\RADIO.B90",
+// components as the name rules make them, "\" between them.
+inline FullPath withTypedName(FullPath base, const std::string& typed) {
+  base.text += typed;
+  std::size_t start = 0;
+  for (std::size_t end; (end = typed.find('\\', start)) != std::string::npos; start = end + 1) {
+    base.directories.push_back(typed.substr(start, end - start));
+  }
+  base.fileName = typed.substr(start);
+  return base;
+}
+
+// Every byte of an open file from where its pointer stands; a refused read
+// fails the test and ends the bytes.
+inline std::string readRest(OpenFile& file) {
+  std::string bytes;
+  for (;;) {
+    const ReadResult read = file.readByte();
+    EXPECT_EQ(read.fault, FileFault::none);
+    if (read.fault != FileFault::none || read.count == 0) return bytes;
+    bytes += static_cast<char>(read.value);
+  }
+}
+
 }  // namespace talliros::fakes

@@ -16,26 +16,13 @@ namespace {
 // The full path of `typed` ("DATA\RADIO.B90", components as the rules make
 // them) in the fixture's directory.
 FullPath pathIn(FileSystemFixture& fixture, const std::string& typed) {
-  FullPath path = fixture.directory();
-  path.text += typed;
-  std::size_t start = 0;
-  for (std::size_t end; (end = typed.find('\\', start)) != std::string::npos; start = end + 1) {
-    path.directories.push_back(typed.substr(start, end - start));
-  }
-  path.fileName = typed.substr(start);
-  return path;
+  return fakes::withTypedName(fixture.directory(), typed);
 }
 
 // Every byte of an open file from its start.
 std::string readAll(OpenFile& file) {
-  std::string bytes;
   EXPECT_EQ(file.seekTo(0), FileFault::none);
-  for (;;) {
-    const ReadResult read = file.readByte();
-    EXPECT_EQ(read.fault, FileFault::none);
-    if (read.count == 0) return bytes;
-    bytes += static_cast<char>(read.value);
-  }
+  return fakes::readRest(file);
 }
 
 ResolvedEntry resolveIn(FileSystemFixture& fixture, const std::string& typed) {

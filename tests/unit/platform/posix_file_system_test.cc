@@ -59,28 +59,12 @@ std::optional<std::string> someBlockDevice() {
   return std::nullopt;
 }
 
-std::string readAll(OpenFile& file) {
-  std::string bytes;
-  for (;;) {
-    const ReadResult read = file.readByte();
-    if (read.fault != FileFault::none || read.count == 0) return bytes;
-    bytes += static_cast<char>(read.value);
-  }
-}
-
 class PosixFileSystemTest : public ::testing::Test {
  protected:
   // The full path of `typed` (components as the name rules make them) in
   // the scratch directory, or in one of its sub-directories.
   FullPath pathOf(const std::string& typed, const std::string& under = "") const {
-    FullPath path = fakes::fullPathOfDirectory(real(under));
-    path.text += typed;
-    std::size_t start = 0;
-    for (std::size_t end; (end = typed.find('\\', start)) != std::string::npos; start = end + 1) {
-      path.directories.push_back(typed.substr(start, end - start));
-    }
-    path.fileName = typed.substr(start);
-    return path;
+    return fakes::withTypedName(fakes::fullPathOfDirectory(real(under)), typed);
   }
 
   std::string real(const std::string& name) const {
@@ -92,7 +76,7 @@ class PosixFileSystemTest : public ::testing::Test {
   std::optional<std::string> bytesOf(const ResolvedEntry& entry) {
     OpenResult opened = disk.openFile(entry, FileAccess::readOnly);
     if (!opened.file) return std::nullopt;
-    return readAll(*opened.file);
+    return fakes::readRest(*opened.file);
   }
 
   fakes::ScratchDirectory scratch;

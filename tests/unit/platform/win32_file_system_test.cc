@@ -32,27 +32,10 @@ class Win32FileSystemTest : public ::testing::Test {
   FullPath pathOf(const std::string& typed) {
     wchar_t current[MAX_PATH + 1] = {};
     GetCurrentDirectoryW(MAX_PATH + 1, current);
-    FullPath path = fakes::fullPathOfDirectory(current);
-    path.text += typed;
-    std::size_t start = 0;
-    for (std::size_t end; (end = typed.find('\\', start)) != std::string::npos; start = end + 1) {
-      path.directories.push_back(typed.substr(start, end - start));
-    }
-    path.fileName = typed.substr(start);
-    return path;
+    return fakes::withTypedName(fakes::fullPathOfDirectory(current), typed);
   }
 
   ResolvedEntry resolve(const std::string& typed) { return disk.resolve(pathOf(typed)); }
-
-  std::string readAll(OpenFile& file) {
-    std::string bytes;
-    for (;;) {
-      const ReadResult read = file.readByte();
-      EXPECT_EQ(read.fault, FileFault::none);
-      if (read.count == 0) return bytes;
-      bytes += static_cast<char>(read.value);
-    }
-  }
 
   // What the entry that the name resolves to holds, read through the seam.
   std::string contentsOf(const std::string& typed) {
@@ -60,7 +43,7 @@ class Win32FileSystemTest : public ::testing::Test {
     if (opened.fault != FileFault::none) {
       return "<fault " + std::to_string(static_cast<int>(opened.fault)) + ">";
     }
-    return readAll(*opened.file);
+    return fakes::readRest(*opened.file);
   }
 
   static std::string tail(const std::string& path) {
