@@ -330,9 +330,10 @@ class TerminalRun:
     def display(self, form):
         return self.tmux("display", "-p", "-t", "main", form).rstrip("\n")
 
-    def _run_in_pane(self, command):
-        """A fresh server whose one pane of the fixed size runs `command`."""
-        env = ["env", "-i"] + ["%s=%s" % item for item in FIXED_ENV.items()]
+    def _run_in_pane(self, command, environment=FIXED_ENV):
+        """A fresh server whose one pane of the fixed size runs `command`,
+        with nothing but `environment`."""
+        env = ["env", "-i"] + ["%s=%s" % item for item in environment.items()]
         self.tmux("new-session", "-d", "-s", "main", "-x", str(self.width),
                   "-y", str(self.height), "sleep 1000000", ";",
                   "set", "-g", "window-size", "manual", ";",

@@ -193,18 +193,8 @@ class WineTerminalRun(h.TerminalRun):
     def start(self, wait_for_prompt=True):
         env = dict(wine().env, TERM="xterm-256color")
         program = "cmd.exe" if self.interpreter else EXE
-        command = (["env", "-i"] + ["%s=%s" % item for item in env.items()]
-                   + ["sh", "-c", _WRAPPER, "sh", self.state,
-                      quote(wine().wine) + " " + quote(program) + self.redirections])
-        self.tmux("new-session", "-d", "-s", "main", "-x", str(self.width),
-                  "-y", str(self.height), "sleep 1000000", ";",
-                  "set", "-g", "window-size", "manual", ";",
-                  "set", "-g", "remain-on-exit", "on")
-        self.socket = self.display("#{socket_path}")
-        size = self.display("#{pane_width},#{pane_height}")
-        self.test.assertEqual(size, "%d,%d" % (self.width, self.height), "pane size")
-        self.tmux("respawn-pane", "-k", "-t", "main", "-c", self.cwd,
-                  " ".join(quote(word) for word in command))
+        self._run_in_pane(["sh", "-c", _WRAPPER, "sh", self.state,
+                           quote(wine().wine) + " " + quote(program) + self.redirections], env)
         if wait_for_prompt:
             self.wait_for_editor(h.PROMPT_ROW)
         return self
