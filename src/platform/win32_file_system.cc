@@ -75,14 +75,17 @@ struct DirectoryEntry {
   EntryKind kind;
 };
 
-// The entries of a directory that a DOS name reaches; none when it cannot
-// be listed. The listing is the system's whole one ("*"): its own wildcard
-// matching, which also takes long names, never chooses.
-std::vector<DirectoryEntry> listDirectory(const std::string& directory) {
+// The entries of a directory that a DOS name reaches; nothing when the
+// directory may not be listed. The listing is the system's whole one ("*"):
+// its own wildcard matching, which also takes long names, never chooses.
+std::optional<std::vector<DirectoryEntry>> listDirectory(const std::string& directory) {
   std::vector<DirectoryEntry> entries;
   WIN32_FIND_DATAW found{};
   const HANDLE search = FindFirstFileW(systemName(joinPath(directory, "*")).c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return entries;
+  if (search == INVALID_HANDLE_VALUE) {
+    if (GetLastError() == ERROR_FILE_NOT_FOUND) return entries;
+    return std::nullopt;
+  }
   do {
     const std::wstring_view name = found.cFileName;
     if (name == L"." || name == L"..") continue;
@@ -113,7 +116,17 @@ bool opensAsDiskFile(const std::string& path) {
 // of that kind is there, the entry of another kind that it stands for.
 std::optional<DirectoryEntry> findEntry(const std::string& directory, std::string_view component,
                                         EntryKind wanted, bool orElseAny) {
-  std::vector<DirectoryEntry> entries = listDirectory(directory);
+  std::vector<DirectoryEntry> entries;
+  if (auto listed = listDirectory(directory)) {
+    entries = std::move(*listed);
+  } else if (!isPattern(component)) {
+    // A directory that may be entered but not listed: its entries are
+    // reached by their exact names, as the system finds them.
+    const DWORD attributes = GetFileAttributesW(systemName(joinPath(directory, component)).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+      entries.push_back({std::string(component), kindOf(attributes)});
+    }
+  }
   std::vector<std::string> serving;
   std::vector<std::string> others;
   for (DirectoryEntry& entry : entries) {
@@ -334,8 +347,15 @@ OpenResult Win32FileSystem::openFile(const ResolvedEntry& entry, FileAccess acce
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return {nullptr, lastFault()};
   auto file = std::make_unique<Win32OpenFile>(handle);
-  // A FIFO listed as a file, or a device name, opens as something else.
+  // A FIFO listed as a file, or a device name, opens as something else; and
+  // what was opened is checked itself, in case the entry was replaced since
+  // it was resolved.
   if (GetFileType(handle) != FILE_TYPE_DISK) return {nullptr, FileFault::other};
+  BY_HANDLE_FILE_INFORMATION opened{};
+  if (!GetFileInformationByHandle(handle, &opened) ||
+      (opened.dwFileAttributes & (notOrdinary & ~FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
+    return {nullptr, FileFault::other};
+  }
   return {std::move(file), FileFault::none};
 }
 
