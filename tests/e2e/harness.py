@@ -295,9 +295,9 @@ class TerminalRun:
         self.test = test
         self.redirections = ""
         if stdin is not None:
-            self.redirections += " <" + _quote(stdin)
+            self.redirections += " <" + shell_quote(stdin)
         if stdout is not None:
-            self.redirections += " >" + _quote(stdout)
+            self.redirections += " >" + shell_quote(stdout)
         self.cwd = cwd
         self.width = width
         self.height = height
@@ -342,11 +342,11 @@ class TerminalRun:
         size = self.display("#{pane_width},#{pane_height}")
         self.test.assertEqual(size, "%d,%d" % (self.width, self.height), "pane size")
         self.tmux("respawn-pane", "-k", "-t", "main", "-c", self.cwd,
-                  " ".join(_quote(word) for word in env + command))
+                  " ".join(shell_quote(word) for word in env + command))
 
     def start(self, wait_for_prompt=True):
         self._run_in_pane(["sh", "-c", _WRAPPER, "sh", self.state,
-                           _quote(PROGRAM) + self.redirections])
+                           shell_quote(PROGRAM) + self.redirections])
         if self.gate:
             return self
         if wait_for_prompt:
@@ -544,7 +544,7 @@ def _remove_tree(top):
     shutil.rmtree(top, ignore_errors=True)
 
 
-def _quote(word):
+def shell_quote(word):
     return "'" + word.replace("'", "'\\''") + "'"
 
 

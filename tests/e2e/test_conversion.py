@@ -10,70 +10,12 @@ import signal
 import subprocess
 import unittest
 
+import dialogue_cases as dc
 import harness as h
+from dialogue_cases import LOW_CHANNELS, printed
 
-LOW_CHANNELS = tuple(range(h.CHANNEL_BASE, h.CHANNEL_BASE + 80))
-
-
-def mixed_values(rng, layout):
-    """Every planted kind of entry once, the rest random channels 0 to 399,
-    in random order."""
-    count = len(layout.entry_offsets)
-    values = list(h.PLANTED_VALUES[:count])
-    values += [h.CHANNEL_BASE + rng.randrange(400) for _ in range(count - len(values))]
-    rng.shuffle(values)
-    return values
-
-
-def printed(layout, data):
-    """What a pass over `data` prints."""
-    lines = [layout.processing]
-    if h.needs_notice(data, layout):
-        lines.append(h.NOTICE)
-    return h.crlf(lines + [h.COMPLETE])
-
-
-class Conversion(h.ProgramTest):
-    def convert(self, layout, data):
-        """Writes the file (unless `data` is None), runs the program on it;
-        returns what it printed after the prompt."""
-        name = "radio." + layout.tag
-        if data is not None:
-            self.write_file(name, data)
-        done = self.redirected((name + "\r").encode())
-        self.assertEqual(done.returncode, 0, done.stdout)
-        prefix = h.redirected_dialogue([name], "").encode()
-        self.assertTrue(done.stdout.startswith(prefix), done.stdout)
-        return done.stdout[len(prefix):].decode("latin-1")
-
-    def test_random_files_follow_the_rule(self):
-        rng = random.Random(20060601)
-        for layout in h.LAYOUTS:
-            for length in (layout.length, layout.length + 1009, 1 << 20):
-                for kind in ("mixed", "low channels only"):
-                    with self.subTest(model=layout.name, length=length, entries=kind):
-                        if kind == "mixed":
-                            values = mixed_values(rng, layout)
-                        else:
-                            values = [rng.choice(LOW_CHANNELS) for _ in layout.entry_offsets]
-                        data = h.data_file(rng, layout, length, values)
-                        expected = h.converted(data, layout)
-                        self.assertEqual(self.convert(layout, data), printed(layout, data))
-                        self.assertEqual(self.read_file("radio." + layout.tag), expected)
-                        # A second run leaves the converted file as it is.
-                        self.assertEqual(self.convert(layout, None), printed(layout, expected))
-                        self.assertEqual(self.read_file("radio." + layout.tag), expected)
-
-    def test_short_files_grow_to_the_last_entry(self):
-        rng = random.Random(478)
-        for layout, length in ((h.TK931, 0), (h.TK931, 151), (h.TK931, 300), (h.TK931HD, 1000),
-                               (h.TK931HD, h.TK931HD.length - 1)):
-            with self.subTest(model=layout.name, length=length):
-                data = h.data_file(rng, layout, length, mixed_values(rng, layout))
-                self.assertEqual(self.convert(layout, data), printed(layout, data))
-                result = self.read_file("radio." + layout.tag)
-                self.assertEqual(len(result), layout.length)
-                self.assertEqual(result, h.converted(data, layout))
+class Conversion(dc.ConversionChecks, h.ProgramTest):
+    """Both models' whole files, as every build converts them."""
 
 
 class Refusals(h.ProgramTest):

@@ -4,69 +4,23 @@ status; the break key; the run-time error report; the end of redirected
 input."""
 
 import os
-import random
 import re
 import shutil
 import tempfile
 import unittest
 
+import dialogue_cases as dc
 import harness as h
+from dialogue_cases import OTHER, PLAIN_TK931
 
-RNG = random.Random(931)
-PLAIN_TK931 = h.data_file(RNG, h.TK931, h.TK931.length, values=(0x9800, 0x984F, 0x1234))
-NOTICE_TK931 = h.data_file(RNG, h.TK931, h.TK931.length)
-NOTICE_TK931HD = h.data_file(RNG, h.TK931HD, h.TK931HD.length)
-OTHER = b"not a radio file\r\n"
-
-TK931_DONE = [h.TK931.processing, h.COMPLETE]
-TK931_NOTICE = [h.TK931.processing, h.NOTICE, h.COMPLETE]
-TK931HD_NOTICE = [h.TK931HD.processing, h.NOTICE, h.COMPLETE]
-
-# name -> (files in the directory, lines typed, lines printed after the last
-# prompt, exit status, the file that must be converted)
-CASES = {
-    "tk-931": ({"radio.b90": PLAIN_TK931}, ["radio.b90"], TK931_DONE, 0, "radio.b90"),
-    "tk-931 with channels 80 to 399, typed in capitals":
-        ({"radio.b90": NOTICE_TK931}, ["RADIO.B90"], TK931_NOTICE, 0, "radio.b90"),
-    "tk-931hd": ({"Radio.F90": NOTICE_TK931HD}, ["radio.f90"], TK931HD_NOTICE, 0, "Radio.F90"),
-    "tag without a dot": ({"xb90": PLAIN_TK931}, ["xB90"], TK931_DONE, 0, "xb90"),
-    "missing file": ({}, ["radio.b90"], [h.not_found("radio.b90")], 0, None),
-    "missing file of no model": ({}, ["other.dat"], [h.not_found("other.dat")], 0, None),
-    "existing file of no model": ({"radio.dat": OTHER}, ["radio.dat"], [], 0, None),
-    "empty name, a file in the directory": ({"radio.dat": OTHER}, [""], [], 0, None),
-    "empty name, an empty directory": ({}, [""], ["File  not found"], 0, None),
-    "a directory named like a data file":
-        ({"stuff.b90/": None}, ["stuff.b90"], [h.not_found("stuff.b90")], 0, None),
+# The cases of every build, and the Linux program's own.
+CASES = dict(dc.CASES, **{
     "empty name, only a hidden file": ({".hidden": OTHER}, [""], ["File  not found"], 0, None),
-    "malformed lines, then a name": ({"radio.dat": OTHER}, ["a,b", '"radio" x', ' "radio.dat"  '],
-                                     [], 0, None),
-    "quoted name holding a comma": ({}, ['"a,b.b90"'], ["", h.report("Bad file name")], 255, None),
-    "pattern refused by the open": ({"radio.b90": PLAIN_TK931}, ["*.b90"],
-                                    [h.TK931.processing, "", h.report("Bad file name")], 255, None),
     "unknown drive": ({}, ["q:radio.b90"], ["", h.report("Device unavailable")], 255, None),
-    "name part longer than eight": ({}, ["radiofile1.b90"], ["", h.report("Bad file name")],
-                                    255, None),
-}
+})
 
 
-class Outcomes(h.ProgramTest):
-    def populate(self, files):
-        for name, data in files.items():
-            if name.endswith("/"):
-                os.mkdir(self.path(name))
-            elif data is not None:
-                self.write_file(name, data)
-
-    def check_files(self, files, converted_name):
-        for name, data in files.items():
-            if data is None or name.endswith("/"):
-                continue
-            expected = data
-            if name == converted_name:
-                layout = h.TK931HD if name.lower().endswith("f90") else h.TK931
-                expected = h.converted(data, layout)
-            self.assertEqual(self.read_file(name), expected, name)
-
+class Outcomes(dc.OutcomeChecks, h.ProgramTest):
     def test_in_a_terminal(self):
         for description, (files, typed, after, status, converted) in CASES.items():
             with self.subTest(description):
@@ -91,14 +45,7 @@ class Outcomes(h.ProgramTest):
                 self.check_files(files, converted)
 
     def test_redirected(self):
-        for description, (files, typed, after, status, converted) in CASES.items():
-            with self.subTest(description):
-                self.use_fresh_directory()
-                self.populate(files)
-                done = self.redirected("\r".join(typed + [""]).encode())
-                self.assertRedirectedOutput(done, h.redirected_dialogue(typed, h.crlf(after)),
-                                            status)
-                self.check_files(files, converted)
+        self.check_redirected(CASES)
 
 
 class BreakKey(h.ProgramTest):
@@ -232,7 +179,7 @@ class BackgroundJob(h.ProgramTest):
         return self.status_noted(shell)
 
     def test_both_streams_redirected(self):
-        status, screen = self.run_in_shell("printf 'x.b90\\r' | %s > log" % h._quote(h.PROGRAM))
+        status, screen = self.run_in_shell("printf 'x.b90\\r' | %s > log" % h.shell_quote(h.PROGRAM))
         self.assertEqual(status, "status 0", screen)  # never stopped by the system
         expected = h.redirected_dialogue(["x.b90"], h.crlf([h.not_found("x.b90")]))
         self.assertEqual(self.read_file("log").decode(), expected)
@@ -240,7 +187,7 @@ class BackgroundJob(h.ProgramTest):
     def test_output_to_the_terminal(self):
         # Standard output on the terminal takes the dialogue as plain lines.
         self.write_file("typed", b"x.b90\r")
-        status, screen = self.run_in_shell("%s < typed" % h._quote(h.PROGRAM))
+        status, screen = self.run_in_shell("%s < typed" % h.shell_quote(h.PROGRAM))
         self.assertEqual(status, "status 0", screen)
         lines = [row.rstrip() for row in screen.rows]
         for line in h.BANNER[:2] + [h.PROMPT + "x.b90", h.not_found("x.b90")]:
@@ -250,7 +197,7 @@ class BackgroundJob(h.ProgramTest):
         # The terminal keeps the shell's settings: the line comes whole, its
         # Enter as a line feed.
         shell = self.shell()
-        command = "%s > log" % h._quote(h.PROGRAM)
+        command = "%s > log" % h.shell_quote(h.PROGRAM)
         shell.type(command + " &", "<Enter>")
         shell.wait_for(lambda screen: any(re.fullmatch(r"\[1\] \d+", row.rstrip())
                                           for row in screen.rows), "the background job")

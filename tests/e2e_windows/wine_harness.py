@@ -132,8 +132,6 @@ def windows_path(path):
     return "Z:" + os.path.realpath(path).replace("/", "\\")
 
 
-def quote(word):
-    return "'" + word.replace("'", "'\\''") + "'"
 
 
 # ---------------------------------------------------------------------------
@@ -193,8 +191,8 @@ class WineTerminalRun(h.TerminalRun):
     def start(self, wait_for_prompt=True):
         env = dict(wine().env, TERM="xterm-256color")
         program = "cmd.exe" if self.interpreter else EXE
-        self._run_in_pane(["sh", "-c", _WRAPPER, "sh", self.state,
-                           quote(wine().wine) + " " + quote(program) + self.redirections], env)
+        run = h.shell_quote(wine().wine) + " " + h.shell_quote(program) + self.redirections
+        self._run_in_pane(["sh", "-c", _WRAPPER, "sh", self.state, run], env)
         if wait_for_prompt:
             self.wait_for_editor(h.PROMPT_ROW)
         return self
