@@ -201,6 +201,11 @@ class BackgroundJob(h.ProgramTest):
         shell.type(command + " &", "<Enter>")
         shell.wait_for(lambda screen: any(re.fullmatch(r"\[1\] \d+", row.rstrip())
                                           for row in screen.rows), "the background job")
+        # Brought forward only once it waits at the prompt: a program that is
+        # still starting when it is brought forward takes the terminal as its
+        # screen, rightly, and that is another case.
+        shell.wait_for(lambda screen: os.path.exists(self.path("log")) and
+                       self.read_file("log").endswith(h.PROMPT.encode()), "the prompt in the log")
         shell.type("fg", "<Enter>")
         shell.wait_for(lambda screen: any(row.rstrip() == command for row in screen.rows),
                        "the job in the foreground")
