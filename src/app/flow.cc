@@ -1,9 +1,10 @@
 #include "app/flow.h"
 
 #include <array>
+#include <string>
+#include <string_view>
 
 #include "app/file_exists.h"
-#include "console/console.h"
 #include "conversion/conversion_pass.h"
 #include "conversion/model_layout.h"
 #include "platform/name_match.h"
@@ -24,52 +25,52 @@ constexpr std::array<std::string_view, 6> bannerLines = {
 constexpr std::string_view fileNamePrompt =
     "Enter the full file name saved by the KW radio prg [name.ext]";
 
-constexpr int fileNotFoundSelector = 3;
-
-using SlotRoutine = void (*)(std::string_view fileName, FileSystem& files);
-
-// The dispatch, by selector 1 to 3.
-constexpr std::array<SlotRoutine, 3> dispatchTable = {
-    [](std::string_view fileName, FileSystem& files) {
-      runConversionPass(tk931Layout, fileName, files);
-    },
-    [](std::string_view fileName, FileSystem& files) {
-      runConversionPass(tk931hdLayout, fileName, files);
-    },
-    [](std::string_view fileName, FileSystem&) { reportFileNotFound(fileName); },
-};
-
-}  // namespace
-
+// The last three characters of the name (all of it when shorter) in capitals.
 std::string modelTag(std::string_view fileName) {
   return raiseToCapitals(fileName.substr(fileName.size() < 3 ? 0 : fileName.size() - 3));
 }
 
-void reportFileNotFound(std::string_view fileName) {
-  printText("File ");
-  printText(raiseToCapitals(fileName));
-  printLine(" not found");
+// The layout of the model the tag names, or none.
+const ModelLayout* modelOfTag(std::string_view tag) {
+  const ModelLayout* model = nullptr;
+  for (const ModelLayout* layout : modelLayouts) {
+    if (tag == layout->tag) model = layout;
+  }
+  return model;
 }
 
-void runProgramFlow(FileSystem& files) {
-  clearScreen();
-  checkBreak();
-  for (std::string_view line : bannerLines) printLine(line);
-  checkBreak();
-  const std::string fileName = promptForLine(fileNamePrompt);
-  checkBreak();
+// "File <NAME> not found", as three items so that a long name pushes
+// " not found" onto the next line.
+void reportFileNotFound(Console& console, std::string_view fileName) {
+  console.printText("File ");
+  console.printText(raiseToCapitals(fileName));
+  console.printLine(" not found");
+}
+
+}  // namespace
+
+void runProgramFlow(Console& console, FileSystem& files, ByteFile& dataFile) {
+  BreakFlag& breaks = console.breakFlag();
+  console.clearScreen();
+  checkBreak(breaks);
+  for (std::string_view line : bannerLines) console.printLine(line);
+  checkBreak(breaks);
+  const std::string fileName = console.promptForLine(fileNamePrompt);
+  checkBreak(breaks);
   const std::string tag = modelTag(fileName);
-  checkBreak();
-  int modelSelector = 0;
-  for (const ModelLayout* layout : modelLayouts) {
-    if (tag == layout->tag) modelSelector = layout->selector;
+  checkBreak(breaks);
+  const ModelLayout* model = modelOfTag(tag);
+  const bool found = fileExists(fileName, files);
+  checkBreak(breaks);
+  // The dispatch's three slots: the TK-931 pass and the TK-931HD pass, for
+  // the model the tag names, and the not-found report, which a missing file
+  // gets whatever its name. A found file of no model gets nothing.
+  if (!found) {
+    reportFileNotFound(console, fileName);
+  } else if (model != nullptr) {
+    runConversionPass(*model, fileName, console, files, dataFile);
   }
-  if (!fileExists(fileName, files)) modelSelector = fileNotFoundSelector;
-  checkBreak();
-  if (modelSelector != 0)
-    dispatchTable[static_cast<std::size_t>(modelSelector - 1)](fileName, files);
-  checkBreak();
-  endProgram();
+  checkBreak(breaks);
 }
 
 }  // namespace talliros

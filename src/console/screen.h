@@ -8,16 +8,13 @@
 
 namespace talliros {
 
-ConsoleState& mutableConsoleState();
-
-int windowBottom();
-bool screenExists();
-void screenLineEnd();
-void screenPutByte(unsigned char byte);
+int windowBottom(const ConsoleState& console);
+bool screenExists(const ConsoleState& console);
+void screenLineEnd(ConsoleState& console);
 
 // Output of items and line ends, to the screen or to a redirected output.
-void emitText(std::string_view text);
-void emitLineEnd();
-int usedColumns();
+void emitText(ConsoleState& console, std::string_view text);
+void emitLineEnd(ConsoleState& console);
+int usedColumns(const ConsoleState& console);
 
 }  // namespace talliros

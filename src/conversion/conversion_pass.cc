@@ -1,41 +1,50 @@
 #include "conversion/conversion_pass.h"
 
-#include "console/console.h"
 #include "conversion/channel_entry.h"
-#include "datafile/byte_file.h"
 #include "termination/ending.h"
 
 namespace talliros {
+namespace {
+constexpr std::string_view unsupportedNotice =
+    "In this version of software, FCC ch. 80-399 are not supported. ";
+}  // namespace
 
-void runConversionPass(const ModelLayout& layout, std::string_view fileName, FileSystem& files) {
-  checkBreak();
-  printLine(layout.processingLine);
-  checkBreak();
-  ByteFile& file = openByteFile(fileName, files);
+void runConversionPass(const ModelLayout& layout, std::string_view fileName, Console& console,
+                       FileSystem& files, ByteFile& file) {
+  BreakFlag& breaks = console.breakFlag();
+  bool unsupportedNoticeShown = false;  // once per run, and the pass runs once
+  checkBreak(breaks);
+  console.printLine(layout.processingLine);
+  checkBreak(breaks);
+  openByteFile(file, fileName, files);
   for (int base = layout.firstBlock; base <= layout.lastBlock; base += layout.blockStride) {
-    checkBreak();
+    checkBreak(breaks);
     for (int i = 0; i < layout.entriesPerBlock; ++i) {
-      checkBreak();
+      checkBreak(breaks);
       const Position lowPosition = base + entryOffsetInBlock + 2 * i;
-      checkBreak();
+      checkBreak(breaks);
       const std::uint8_t low = readByteAt(file, lowPosition);
-      checkBreak();
+      checkBreak(breaks);
       const std::uint8_t high = readByteAt(file, lowPosition + 1);
-      checkBreak();
-      const ChannelEntry converted = convertChannelEntry(high, low);
-      checkBreak();
-      writeByteAt(file, lowPosition, converted.low);
+      checkBreak(breaks);
+      const ConvertedEntry converted = convertChannelEntry(high, low);
+      if (converted.unsupportedChannel && !unsupportedNoticeShown) {
+        console.printLine(unsupportedNotice);
+        unsupportedNoticeShown = true;
+      }
+      checkBreak(breaks);
+      writeByteAt(file, lowPosition, converted.entry.low);
       // No break between an entry's two bytes, and a failed high byte puts
       // the low one back: half of a moved entry names another valid
       // channel, which no later run could repair. A break pressed now takes
       // effect at the next check, after the high byte.
-      writeHighByteAt(file, lowPosition + 1, converted.high, low);
+      writeHighByteAt(file, lowPosition + 1, converted.entry.high, low);
     }
   }
-  checkBreak();
+  checkBreak(breaks);
   closeByteFile(file);
-  checkBreak();
-  printLine("Process Complete");
+  checkBreak(breaks);
+  console.printLine("Process Complete");
 }
 
 }  // namespace talliros

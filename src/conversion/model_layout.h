@@ -9,7 +9,6 @@ namespace talliros {
 
 struct ModelLayout {
   std::string_view tag;  // the file name's last three characters, in capitals
-  int selector;          // the flow's dispatch slot
   std::string_view processingLine;
   int firstBlock;   // 1-based position of the first block's base
   int blockStride;  // bytes from one block's base to the next
@@ -22,7 +21,6 @@ inline constexpr int entryOffsetInBlock = 6;
 
 inline constexpr ModelLayout tk931Layout = {
     .tag = "B90",
-    .selector = 1,
     .processingLine = "Processing data file for TK-931..",
     .firstBlock = 145,
     .blockStride = 64,
@@ -32,7 +30,6 @@ inline constexpr ModelLayout tk931Layout = {
 
 inline constexpr ModelLayout tk931hdLayout = {
     .tag = "F90",
-    .selector = 2,
     .processingLine = "Processing data file for TK-931HD..",
     .firstBlock = 555,
     .blockStride = 192,
@@ -40,11 +37,7 @@ inline constexpr ModelLayout tk931hdLayout = {
     .entriesPerBlock = 10,
 };
 
+// The models whose passes fill the flow's first two dispatch slots, in order.
 inline constexpr std::array<const ModelLayout*, 2> modelLayouts = {&tk931Layout, &tk931hdLayout};
-
-// The smallest file length that holds every entry of the layout.
-constexpr int minimumFileLength(const ModelLayout& layout) {
-  return layout.lastBlock + entryOffsetInBlock + 2 * layout.entriesPerBlock - 1;
-}
 
 }  // namespace talliros

@@ -1,16 +1,13 @@
 #include "datafile/byte_file.h"
 
 #include "app/full_path.h"
+#include "datafile/disk_failure.h"
 #include "platform/name_match.h"
-#include "termination/disk_failure.h"
 #include "termination/ending.h"
 #include "termination/run_time_error.h"
 
 namespace talliros {
 namespace {
-
-// The program's one data file.
-ByteFile dataFile;
 
 // A refusal of a read, write or close: disk failures and another program's
 // lock by their own table, anything else is an access error.
@@ -33,8 +30,6 @@ int refusalError(FileFault fault, DiskRequest request) {
   raiseRunTimeError(error, site);
 }
 
-void closeAtEnd() { closeByteFile(dataFile, CallSite::here()); }
-
 bool isAccessRefusal(FileFault fault) {
   return fault == FileFault::accessDenied || fault == FileFault::sharingOrLock ||
          fault == FileFault::writeProtected;
@@ -52,8 +47,8 @@ void seekFor(ByteFile& file, Position position, CallSite site) {
 
 }  // namespace
 
-ByteFile& openByteFile(std::string_view name, FileSystem& files, CallSite site) {
-  if (dataFile.handle) raiseRunTimeError(errors::fileAlreadyOpen, site);
+void openByteFile(ByteFile& file, std::string_view name, FileSystem& files, CallSite site) {
+  if (file.handle) raiseRunTimeError(errors::fileAlreadyOpen, site);
   if (name.empty()) raiseRunTimeError(errors::badFileNameOrNumber, site);
   const FullPath path = resolveFullPath(name, files, site);
   if (isPattern(path.fileName)) raiseRunTimeError(errors::badFileName, site);
@@ -67,9 +62,12 @@ ByteFile& openByteFile(std::string_view name, FileSystem& files, CallSite site) 
     OpenResult opened = files.openFile(entry, access);
     const FileFault fault = opened.fault;
     if (fault == FileFault::none) {
-      dataFile = ByteFile{std::move(opened.file), access, 0, false, {}};
-      registerDataFileClose(closeAtEnd);
-      return dataFile;
+      file.handle = std::move(opened.file);
+      file.access = access;
+      file.trackedOffset = 0;
+      file.offsetKnown = false;
+      file.restoreOnFailure = {};
+      return;
     }
     if (isAccessRefusal(fault)) {
       // Ask again for less: writing only, then reading only.
@@ -152,6 +150,14 @@ void closeByteFile(ByteFile& file, CallSite site) {
   const FileFault fault = file.handle->close();
   file.handle.reset();
   if (fault != FileFault::none) raiseRunTimeError(refusalError(fault, DiskRequest::other), site);
+}
+
+std::optional<ProgramEnd> closeAtEnd(ByteFile& file) {
+  if (!file.handle) return std::nullopt;
+  const FileFault fault = file.handle->close();
+  file.handle.reset();
+  if (fault == FileFault::none) return std::nullopt;
+  return ProgramEnd::report(reportLine(refusalError(fault, DiskRequest::other), CallSite::here()));
 }
 
 }  // namespace talliros

@@ -5,16 +5,26 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "platform/file_system.h"
 #include "termination/call_site.h"
+#include "termination/ending.h"
 
 namespace talliros {
 
 using Position = std::int32_t;  // 1 is the file's first byte
 
+// The program's one data file, owned by main from start to end: the open
+// fills it, the close empties it, and a file still open when the program
+// ends is closed by the ending sequence (on any other way out, by its
+// handle's own end).
 struct ByteFile {
+  ByteFile() = default;
+  ByteFile(const ByteFile&) = delete;
+  ByteFile& operator=(const ByteFile&) = delete;
+
   std::unique_ptr<OpenFile> handle;           // null when no file is open
   FileAccess access = FileAccess::readWrite;  // what the system granted
   // The 0-based offset where the system's file pointer stands after the last
@@ -30,12 +40,13 @@ struct ByteFile {
   } restoreOnFailure;
 };
 
-// Opens the named file for byte update, creating it empty when it is
-// missing; falls back to writing only and then to reading only when the
-// system refuses. The name is resolved once, and every request of the open
-// goes to that one entry. Hands its close to the ending sequence. At most
-// one file is open at a time.
-ByteFile& openByteFile(std::string_view name, FileSystem& files, CallSite site = CallSite::here());
+// Opens the named file into `file` for byte update, creating it empty when
+// it is missing; falls back to writing only and then to reading only when
+// the system refuses. The name is resolved once, and every request of the
+// open goes to that one entry. At most one file is open at a time: `file`
+// must be closed.
+void openByteFile(ByteFile& file, std::string_view name, FileSystem& files,
+                  CallSite site = CallSite::here());
 
 // The byte at the position; 0 at or past the end of the file.
 std::uint8_t readByteAt(ByteFile& file, Position position, CallSite site = CallSite::here());
@@ -52,5 +63,10 @@ void writeHighByteAt(ByteFile& file, Position position, int value, std::uint8_t 
 
 // Closes the file and releases its record; does nothing when it is not open.
 void closeByteFile(ByteFile& file, CallSite site = CallSite::here());
+
+// The ending sequence's close, which comes after the end is decided: a
+// failure comes back as the end it brings, its report, with the record
+// already released, so that the ending does not meet the file again.
+std::optional<ProgramEnd> closeAtEnd(ByteFile& file);
 
 }  // namespace talliros

@@ -16,6 +16,34 @@ namespace {
 
 constexpr char systemDrive = 'C';
 
+// The system's reason for a refusal, in the program's terms.
+FileFault faultFromErrno(int error) {
+  switch (error) {
+    case 0: return FileFault::none;
+    case ENOENT: return FileFault::notFound;
+    case ENOTDIR: return FileFault::pathNotFound;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EBADF: return FileFault::accessDenied;
+    case ETXTBSY:
+    case EBUSY:
+    case EAGAIN: return FileFault::sharingOrLock;  // EWOULDBLOCK: a lease or lock
+    case EROFS: return FileFault::writeProtected;
+    case EMFILE:
+    case ENFILE: return FileFault::noFreeHandle;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return FileFault::diskFull;  // the file size limit is a full disk to the program
+    case EIO: return FileFault::ioError;
+    case ENXIO:
+    case ENODEV: return FileFault::noDevice;
+    case ENOMEDIUM: return FileFault::noMedium;
+    case EMEDIUMTYPE: return FileFault::wrongMedium;
+    default: return FileFault::other;
+  }
+}
+
 std::string joinPath(const std::string& directory, std::string_view name) {
   std::string path = directory;
   if (path.empty() || path.back() != '/') path += '/';
@@ -165,33 +193,6 @@ class PosixOpenFile final : public OpenFile {
 };
 
 }  // namespace
-
-FileFault faultFromErrno(int error) {
-  switch (error) {
-    case 0: return FileFault::none;
-    case ENOENT: return FileFault::notFound;
-    case ENOTDIR: return FileFault::pathNotFound;
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-    case EBADF: return FileFault::accessDenied;
-    case ETXTBSY:
-    case EBUSY:
-    case EAGAIN: return FileFault::sharingOrLock;  // EWOULDBLOCK: a lease or lock
-    case EROFS: return FileFault::writeProtected;
-    case EMFILE:
-    case ENFILE: return FileFault::noFreeHandle;
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG: return FileFault::diskFull;  // the file size limit is a full disk to the program
-    case EIO: return FileFault::ioError;
-    case ENXIO:
-    case ENODEV: return FileFault::noDevice;
-    case ENOMEDIUM: return FileFault::noMedium;
-    case EMEDIUMTYPE: return FileFault::wrongMedium;
-    default: return FileFault::other;
-  }
-}
 
 // The one drive, C, whose root is "/".
 char PosixFileSystem::currentDrive() { return systemDrive; }

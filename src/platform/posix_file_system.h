@@ -18,7 +18,4 @@ class PosixFileSystem final : public FileSystem {
   FileFault createFile(ResolvedEntry& entry) override;
 };
 
-// The system's reason for a refusal, in the program's terms.
-FileFault faultFromErrno(int error);
-
 }  // namespace talliros

@@ -1,57 +1,65 @@
 #pragma once
 // Every way the program ends: the normal end, the user's break and the
-// run-time error report all run one ending sequence and leave the process
-// with its exit status.
+// run-time error report. The step that decides throws a ProgramEnd, which
+// never comes back to it; main, the one place that catches it, runs the
+// ending sequence and leaves the process with the end's exit status.
 
 #include <atomic>
 #include <cstdint>
-#include <string_view>
+#include <memory>
+#include <string>
+#include <utility>
 
 namespace talliros {
 
 enum class EndReason { normal, report, userBreak };
 
-// What the console lends the ending sequence once it is set up. Until then
-// the words go straight to standard output and nothing else is done.
-struct ConsoleLink {
-  void (*printRaw)(std::string_view text);  // on standard output, without the fit rule
-  void (*lineEnd)();
-  void (*discardTypedKeys)();
-  bool (*bothStreamsAreConsole)();
-  void (*pauseBeforeKeyWait)();  // lets a key still held at the end go by
-  void (*waitForAnyKey)();       // one key, not shown; a break ends it too
-  void (*restoreConsole)();      // the console's end action
+class ProgramEnd {
+ public:
+  static ProgramEnd normalEnd() { return {EndReason::normal, 0, {}}; }
+  static ProgramEnd userBreak() { return {EndReason::userBreak, 0, {}}; }
+  // `line` is the report's line, without the line ends around it.
+  static ProgramEnd report(std::string line) { return {EndReason::report, 255, std::move(line)}; }
+
+  EndReason reason() const { return reason_; }
+  std::uint8_t exitStatus() const { return exitStatus_; }
+  // Empty unless the end is a report.
+  const std::string& reportLine() const { return reportLine_; }
+
+ private:
+  ProgramEnd(EndReason reason, std::uint8_t exitStatus, std::string reportLine)
+      : reason_(reason), exitStatus_(exitStatus), reportLine_(std::move(reportLine)) {}
+
+  EndReason reason_;
+  std::uint8_t exitStatus_;
+  std::string reportLine_;
 };
 
-// The ending state; one instance for the program's life.
-struct EndingState {
-  std::uint8_t exitStatus = 0;
-  EndReason endReason = EndReason::normal;
-  // Set at any moment by the keyboard monitor, from whatever thread or
-  // signal handler the system runs it on; taken by checkBreak.
-  std::atomic<bool> breakRequested = false;
-  // The data file's end action: closes it if it is open. May raise.
-  void (*closeDataFile)() = nullptr;
-  ConsoleLink console;
-};
-
-// Installs the keyboard monitor and the other handlers; the first thing the
-// program does.
-void startUp();
-
-void registerConsole(const ConsoleLink& console);
-void registerDataFileClose(void (*closeDataFile)());
+// The user's break key, pending. main owns it and hands it to the keyboard
+// monitor, which sets it at any moment from whatever thread or signal
+// handler the system runs it on; checkBreak takes it.
+using BreakFlag = std::atomic<bool>;
 
 // Before every step: ends the program as a user break when one is pending.
-void checkBreak();
-// Whether a break is pending, without taking it (the line editor shows the
-// rest of its line before it takes it).
-bool breakIsRequested();
+void checkBreak(BreakFlag& breakRequested);
 
-[[noreturn]] void endProgram();
+// Ends the program as a user break.
 [[noreturn]] void breakProgram();
-// Prints a run-time error report around the line and ends; used by
-// raiseRunTimeError.
-[[noreturn]] void reportAndEnd(std::string_view reportLine);
+
+// Memory held from start-up and given back when memory runs out, so that
+// the report and the ending sequence, which allocate, can still be made.
+class MemoryReserve {
+ public:
+  MemoryReserve();
+  // False when not even the reserve could be had: the start-up refusal.
+  bool held() const { return bytes_ != nullptr; }
+  void release() { bytes_.reset(); }
+
+ private:
+  std::unique_ptr<char[]> bytes_;
+};
+
+// The end that lack of memory anywhere comes to: its run-time error report.
+ProgramEnd outOfMemoryEnd();
 
 }  // namespace talliros

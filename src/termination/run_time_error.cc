@@ -96,6 +96,8 @@ std::string reportLine(int number, CallSite site) {
   return line;
 }
 
-void raiseRunTimeError(int number, CallSite site) { reportAndEnd(reportLine(number, site)); }
+void raiseRunTimeError(int number, CallSite site) {
+  throw ProgramEnd::report(reportLine(number, site));
+}
 
 }  // namespace talliros

@@ -48,7 +48,7 @@ StatementAddress statementAddress(CallSite site);
 // "<message> in line No line number in module TALLIROS at address XXXX:XXXX".
 std::string reportLine(int number, CallSite site);
 
-// Reports the error and ends the program; never returns.
+// Ends the program with the error's report; never returns.
 [[noreturn]] void raiseRunTimeError(int number, CallSite site = CallSite::here());
 
 }  // namespace talliros

@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <string>
 
@@ -65,7 +63,6 @@ class FakeOpenFile final : public OpenFile {
     if (bytes.size() <= offset) bytes.resize(offset + 1, '\0');
     bytes[offset] = static_cast<char>(value);
     ++offset_;
-    store_->persist();
     return {1, FileFault::none};
   }
 
@@ -86,86 +83,7 @@ class FakeOpenFile final : public OpenFile {
   std::int64_t offset_ = 0;
 };
 
-void writeText(std::ostream& out, const std::string& text) {
-  out << text.size() << ' ';
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
-}
-
-std::string readText(std::istream& in) {
-  std::size_t size = 0;
-  in >> size;
-  in.get();
-  std::string text(size, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(size));
-  return text;
-}
-
 }  // namespace
-
-void Store::persist() const {
-  if (persistPath.empty()) return;
-  std::ofstream out(persistPath, std::ios::binary | std::ios::trunc);
-  for (const auto& [key, entry] : entries) {
-    writeText(out, key);
-    out << ' ' << static_cast<int>(entry->kind) << ' ' << entry->marks.hidden << ' '
-        << entry->marks.readOnly << ' ';
-    writeText(out, entry->bytes);
-    out << '\n';
-  }
-}
-
-namespace {
-
-// A name that the death test's child finds again. Where the child is a
-// fork it shares the parent's memory, but where it is a new run of the test
-// program (Windows) it only repeats the test up to the statement, so the
-// name is made from the test and the disk's place among that test's disks,
-// in the working directory that ctest gives each build.
-std::string persistFileName() {
-  static std::string lastTest;
-  static int disksInTest = 0;
-  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string name =
-      test == nullptr ? "outside" : std::string(test->test_suite_name()) + "." + test->name();
-  if (name != lastTest) {
-    lastTest = name;
-    disksInTest = 0;
-  }
-  name += "-" + std::to_string(++disksInTest);
-  for (char& c : name) {
-    if (c == '/') c = '_';
-  }
-  return "talliros-fake-disk-" + name;
-}
-
-}  // namespace
-
-void FakeFileSystem::persistAcrossProcesses() {
-  if (store_->persistPath.empty()) {
-    store_->persistPath = (std::filesystem::current_path() / persistFileName()).string();
-  }
-  store_->persist();
-}
-
-FakeFileSystem::~FakeFileSystem() {
-  std::error_code ignored;
-  if (!store_->persistPath.empty()) std::filesystem::remove(store_->persistPath, ignored);
-}
-
-void FakeFileSystem::reload() {
-  std::ifstream in(store_->persistPath, std::ios::binary);
-  store_->entries.clear();
-  while (in >> std::ws && in.peek() != std::char_traits<char>::eof()) {
-    const std::string entryKey = readText(in);
-    int kind = 0;
-    Entry entry;
-    in >> kind >> entry.marks.hidden >> entry.marks.readOnly;
-    in.get();
-    entry.kind = static_cast<EntryKind>(kind);
-    entry.bytes = readText(in);
-    store_->entries[entryKey] = std::make_shared<Entry>(std::move(entry));
-  }
-}
 
 FakeFileSystem::FakeFileSystem() { setDrive('C', true, ""); }
 
@@ -204,7 +122,6 @@ void FakeFileSystem::add(std::string_view path, Entry entry) {
     }
   }
   store_->entries[entryKey] = std::make_shared<Entry>(std::move(entry));
-  store_->persist();
 }
 
 void FakeFileSystem::addFile(std::string_view path, std::string bytes, FileMarks marks) {
@@ -224,7 +141,6 @@ void FakeFileSystem::remove(std::string_view path) {
     const bool inside = it->first == entryKey || it->first.rfind(entryKey + "\\", 0) == 0;
     it = inside ? entries.erase(it) : std::next(it);
   }
-  store_->persist();
 }
 
 const Entry* FakeFileSystem::find(const std::string& entryKey) const {
@@ -322,7 +238,6 @@ FileFault FakeFileSystem::createFile(ResolvedEntry& entry) {
   if (kindOf(parentOf(entry.systemPath)) != EntryKind::directory) return FileFault::pathNotFound;
   if (find(entry.systemPath) != nullptr) return FileFault::other;  // never over an entry
   store_->entries[entry.systemPath] = std::make_shared<Entry>();
-  store_->persist();
   entry.kind = EntryKind::ordinaryFile;
   return FileFault::none;
 }

@@ -26,7 +26,6 @@ class FakeFileSystem final : public FileSystem {
  public:
   // Drive C exists with the root as its current directory.
   FakeFileSystem();
-  ~FakeFileSystem() override;
   FakeFileSystem(const FakeFileSystem&) = delete;
   FakeFileSystem& operator=(const FakeFileSystem&) = delete;
 
@@ -51,13 +50,6 @@ class FakeFileSystem final : public FileSystem {
   std::vector<std::string> names(std::string_view directory) const;
   int openHandles() const { return store_->openCount; }
 
-  // Death tests run the program's end in a child process, whose disk is its
-  // own copy. After persistAcrossProcesses() every change is also written at
-  // once to a file of the real disk, and reload() takes the state back from
-  // there, so that the parent sees what the child left behind.
-  void persistAcrossProcesses();
-  void reload();
-
   char currentDrive() override { return 'C'; }
   bool driveExists(char letter) override;
   std::optional<std::vector<std::string>> currentDirectory(char letter) override;
@@ -75,8 +67,6 @@ class FakeFileSystem final : public FileSystem {
   struct Store {
     std::map<std::string, std::shared_ptr<Entry>> entries;
     int openCount = 0;
-    std::string persistPath;  // empty: nothing persisted
-    void persist() const;
   };
 
  private:

@@ -3,22 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
-
-#include "console/key_decoder.h"
-#include "termination/ending.h"
 
 namespace talliros {
 namespace {
 
-void writeToStderr(std::string_view bytes) {
-  std::fwrite(bytes.data(), 1, bytes.size(), stderr);
-  std::fflush(stderr);
-}
-
 // What a byte is when it is typed on a keyboard: what it is in a
 // redirected input too.
-Key keyboardKey(unsigned char byte) { return keyForRedirectedByte(byte); }
+Key keyboardKey(unsigned char byte) {
+  return namedByteKey(byte).value_or(Key{KeyCode::character, byte});
+}
 
 }  // namespace
 
@@ -89,7 +82,6 @@ void FakeTerminal::restore() {
   if (!programMode_) return;
   programMode_ = false;
   cursorVisible_ = true;
-  if (dumpScreen_) writeToStderr("<screen>\n" + screenText() + "\n</screen>\n");
 }
 
 void FakeTerminal::clearScreen() {
@@ -148,16 +140,12 @@ void FakeTerminal::flush() {
   if (!pending_) return;
   pending_ = false;
   ++writesSent_;
-  if (copyOutput_ && sentOutput_ < output_.size()) {
-    writeToStderr(std::string_view(output_).substr(sentOutput_));
-  }
-  sentOutput_ = output_.size();
 }
 
 FakeTerminal::ScriptEntry FakeTerminal::nextEntry() {
   flush();
   readMoments_.push_back({writesSent_, cursorVisible_, cursorRow_, cursorColumn_});
-  if (breakIsRequested()) return {InputStatus::interrupted, {}, 0, false};
+  if (breakFlag_ != nullptr && breakFlag_->load()) return {InputStatus::interrupted, {}, 0, false};
   if (script_.empty()) return {InputStatus::ended, {}, 0, false};
   const ScriptEntry next = script_.front();
   script_.pop_front();

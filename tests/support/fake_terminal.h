@@ -7,11 +7,13 @@
 // It keeps the contract of the real terminal that the console relies on:
 // screen operations and output bytes are gathered and sent by flush(), which
 // every read and pause does first; a read while a break is pending ends at
-// once (interrupted); putGlyph shows the byte at the
+// once (interrupted), as it does on the real terminals, which see the flag
+// that the break monitor sets; putGlyph shows the byte at the
 // cursor and moves it one column on, without wrapping; scrollWindowUp moves
 // rows 2 to windowBottom up by one and blanks windowBottom, leaving the rows
 // below the window alone.
 
+#include <atomic>
 #include <cstddef>
 #include <deque>
 #include <functional>
@@ -34,6 +36,8 @@ class FakeTerminal final : public Terminal {
   void setHasScreen(bool hasScreen) { hasScreen_ = hasScreen; }
   // Also resizes the grid and blanks it.
   void setSize(int width, int height);
+  // The break flag whose pending break ends every read; none by default.
+  void setBreakFlag(const std::atomic<bool>* flag) { breakFlag_ = flag; }
 
   // --- The input script. readKey and readInputByte pop one entry each; an
   // empty script ends. ---
@@ -49,12 +53,6 @@ class FakeTerminal final : public Terminal {
   // test make the break pending that the entry stands for.
   void setOnInterrupt(std::function<void()> action) { onInterrupt_ = std::move(action); }
   std::size_t keysLeft() const { return script_.size(); }
-
-  // --- Copies for death tests, whose child process only shows stderr. ---
-  // Standard output bytes are copied to stderr as flush() sends them.
-  void setCopyOutputToStderr(bool copy) { copyOutput_ = copy; }
-  // restore() writes the screen to stderr as "<screen>\n", screenText(), "</screen>\n".
-  void setDumpScreenOnRestore(bool dump) { dumpScreen_ = dump; }
 
   // --- What the program did. ---
   int width() const { return width_; }
@@ -136,8 +134,7 @@ class FakeTerminal final : public Terminal {
   int windowBottom_;
 
   std::string output_;
-  std::size_t sentOutput_ = 0;  // bytes of output_ that flush() has sent
-  bool pending_ = false;        // anything gathered since the last flush
+  bool pending_ = false;  // anything gathered since the last flush
   int writesSent_ = 0;
   int bellsRung_ = 0;
   std::vector<ReadMoment> readMoments_;
@@ -145,9 +142,7 @@ class FakeTerminal final : public Terminal {
 
   std::deque<ScriptEntry> script_;
   std::function<void()> onInterrupt_;
-
-  bool copyOutput_ = false;
-  bool dumpScreen_ = false;
+  const std::atomic<bool>* breakFlag_ = nullptr;
 };
 
 }  // namespace talliros

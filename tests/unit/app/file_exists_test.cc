@@ -8,10 +8,9 @@
 
 #include <string>
 
-#include "console/console.h"
 #include "support/fake_file_system.h"
-#include "support/fake_terminal.h"
 #include "support/report_text.h"
+#include "termination/ending.h"
 
 namespace talliros {
 namespace {
@@ -110,12 +109,6 @@ TEST_F(FileExists, FindsOrdinaryFilesByTheirCapitals) {
 }
 
 TEST(FileExistsOnFakeDisk, ANameTheRulesRefuseEndsTheProgramWithItsReport) {
-  static FakeTerminal terminal;  // the console keeps it after the test
-  terminal.setOutputRedirected(true);
-  terminal.setInputRedirected(true);
-  terminal.setHasScreen(false);
-  terminal.setCopyOutputToStderr(true);
-  initConsole(terminal);
   fakes::FakeFileSystem disk;
   disk.addFile("C:\\RADIO.B90", "x");
   const struct {
@@ -128,9 +121,15 @@ TEST(FileExistsOnFakeDisk, ANameTheRulesRefuseEndsTheProgramWithItsReport) {
       {"q:radio.b90", "Device unavailable"},
   };
   for (const auto& row : rows) {
-    EXPECT_EXIT(fileExists(row.name, disk), ::testing::ExitedWithCode(255),
-                fakes::isReportText(fakes::reportText(row.message)))
-        << row.name;
+    std::string said;
+    try {
+      fileExists(row.name, disk);
+    } catch (const ProgramEnd& end) {
+      EXPECT_EQ(end.exitStatus(), 255) << row.name;
+      said = "\r\n" + end.reportLine() + "\r\n";
+    }
+    EXPECT_TRUE(fakes::equalsWithAddresses(fakes::reportText(row.message), said))
+        << row.name << ": " << said;
   }
 }
 

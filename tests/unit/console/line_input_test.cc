@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -18,7 +19,8 @@ class LineInputTest : public ::testing::Test {
     terminal = FakeTerminal();
     terminal.setOutputRedirected(outputRedirected);
     terminal.setInputRedirected(inputRedirected);
-    initConsole(terminal);
+    console.reset();
+    console.emplace(terminal, breakRequested);
   }
   void TearDown() override {
     EXPECT_EQ(terminal.misplacedGlyphs(), 0);
@@ -26,6 +28,8 @@ class LineInputTest : public ::testing::Test {
   }
 
   FakeTerminal terminal;
+  BreakFlag breakRequested{false};
+  std::optional<Console> console;
 };
 
 const std::string prompt61(61, 'P');  // as long as the program's own prompt
@@ -57,9 +61,9 @@ TEST_F(LineInputTest, EchoesOnTheScreenAndWritesTheDialogueToARedirectedOutput) 
   for (const Case& c : cases) {
     start(c.streams.outputRedirected, c.streams.inputRedirected);
     terminal.typeBytes("one\rtwo\r");
-    EXPECT_EQ(promptForLine("Name"), "one") << describe(c.streams);
-    EXPECT_EQ(promptForLine("Name"), "two") << describe(c.streams);
-    printLine("next");
+    EXPECT_EQ(console->promptForLine("Name"), "one") << describe(c.streams);
+    EXPECT_EQ(console->promptForLine("Name"), "two") << describe(c.streams);
+    console->printLine("next");
     EXPECT_EQ(terminal.screenText(), c.screen) << describe(c.streams);
     EXPECT_EQ(terminal.output(), c.output) << describe(c.streams);
   }
@@ -69,7 +73,7 @@ TEST_F(LineInputTest, AsksAgainAfterALineOfMoreThanOneItem) {
   for (const Streams s : {Streams{false, false}, Streams{true, true}}) {
     start(s.outputRedirected, s.inputRedirected);
     terminal.typeBytes("a,b\r\"radio\"x\r x \r");
-    EXPECT_EQ(promptForLine("Name"), "x") << describe(s);
+    EXPECT_EQ(console->promptForLine("Name"), "x") << describe(s);
     if (s.outputRedirected) {
       EXPECT_EQ(terminal.output(),
                 "Name? a,b\r\n\r\nRedo from start\r\n"
@@ -86,15 +90,15 @@ TEST_F(LineInputTest, ALineThatReachesTheRightEdgeContinuesOnTheNextRow) {
   start(false, false);
   const std::string typed = "abcdefghijklmnopqrstuvwx";  // 24 bytes: 17 on the prompt's row
   terminal.typeBytes(typed + "\r");
-  EXPECT_EQ(promptForLine(prompt61), typed);
+  EXPECT_EQ(console->promptForLine(prompt61), typed);
   EXPECT_EQ(terminal.screenText(), prompt61 + "? " + typed.substr(0, 17) + "\n" + typed.substr(17));
-  EXPECT_EQ(consoleState().cursorRow, 3);
-  EXPECT_EQ(consoleState().cursorColumn, 1);
+  EXPECT_EQ(console->state().cursorRow, 3);
+  EXPECT_EQ(console->state().cursorColumn, 1);
 
   // Taken back, the wrapped part goes from the screen again.
   start(false, false);
   terminal.typeBytes(typed + "\x7f\x7f\x7f\x7f\x7f\x7f\x7f\x7f\r");
-  EXPECT_EQ(promptForLine(prompt61), typed.substr(0, 16));
+  EXPECT_EQ(console->promptForLine(prompt61), typed.substr(0, 16));
   EXPECT_EQ(terminal.screenText(), prompt61 + "? " + typed.substr(0, 16));
 }
 
@@ -103,18 +107,19 @@ TEST_F(LineInputTest, ALineEndingAtTheRightEdgeLeavesNoEmptyRow) {
   start(false, false);
   const std::string typed = "C:\\DATA\\RADIO.B90";
   terminal.typeBytes(typed + "\r");
-  EXPECT_EQ(promptForLine(prompt61), typed);
-  printLine("next");
+  EXPECT_EQ(console->promptForLine(prompt61), typed);
+  console->printLine("next");
   EXPECT_EQ(terminal.screenText(), prompt61 + "? " + typed + "\nnext");
 }
 
 TEST_F(LineInputTest, ALineThatWrapsAtTheFootOfTheWindowScrollsIt) {
   terminal = FakeTerminal(20, 5);  // window: rows 1 to 4
-  initConsole(terminal);
-  for (const char* line : {"l1", "l2", "l3", "l4", "l5"}) printLine(line);
+  console.reset();
+  console.emplace(terminal, breakRequested);
+  for (const char* line : {"l1", "l2", "l3", "l4", "l5"}) console->printLine(line);
   terminal.typeBytes("abcdefghijklmnopqrstuvwxy\r");
-  EXPECT_EQ(promptForLine("Name"), "abcdefghijklmnopqrstuvwxy");
-  printLine("next");
+  EXPECT_EQ(console->promptForLine("Name"), "abcdefghijklmnopqrstuvwxy");
+  console->printLine("next");
   EXPECT_EQ(terminal.screenText(), "Name? abcdefghijklmn\nopqrstuvwxy\nnext");
 }
 
@@ -124,10 +129,10 @@ TEST_F(LineInputTest, EnterMidLineEndsTheLineFromTheCursorsRow) {
   terminal.typeBytes(typed);
   terminal.pressKey(KeyCode::home);
   terminal.typeBytes("\r");
-  EXPECT_EQ(promptForLine(prompt61), typed);
-  EXPECT_EQ(consoleState().cursorRow, 2);
-  EXPECT_EQ(consoleState().cursorColumn, 1);
-  printLine("next");
+  EXPECT_EQ(console->promptForLine(prompt61), typed);
+  EXPECT_EQ(console->state().cursorRow, 2);
+  EXPECT_EQ(console->state().cursorColumn, 1);
+  console->printLine("next");
   EXPECT_EQ(terminal.rowTrimmed(2), "next" + typed.substr(21));
 }
 
@@ -138,7 +143,7 @@ TEST_F(LineInputTest, AKeyWithoutAFunctionRingsTheBell) {
   terminal.pressKey(KeyCode::noFunction);
   terminal.pressKey(KeyCode::noFunction);
   terminal.typeBytes("c\r");
-  EXPECT_EQ(promptForLine("Name"), "abc");
+  EXPECT_EQ(console->promptForLine("Name"), "abc");
   EXPECT_EQ(terminal.bellsRung(), 2);
   EXPECT_EQ(terminal.screenText(), "Name? abc");
 
@@ -147,7 +152,7 @@ TEST_F(LineInputTest, AKeyWithoutAFunctionRingsTheBell) {
   terminal.typeBytes("ab");
   terminal.pressKey(KeyCode::noFunction);
   terminal.typeBytes("c\r");
-  EXPECT_EQ(promptForLine("Name"), "abc");
+  EXPECT_EQ(console->promptForLine("Name"), "abc");
   EXPECT_EQ(terminal.output(), "Name? \aabc\r\n");
 }
 
@@ -189,7 +194,7 @@ TEST_F(LineInputTest, KeysFromAKeyboard) {
   for (const Case& c : cases) {
     start(false, false);
     play(terminal, c.script);
-    EXPECT_EQ(promptForLine("Name"), c.line) << c.what;
+    EXPECT_EQ(console->promptForLine("Name"), c.line) << c.what;
   }
 }
 
@@ -224,7 +229,26 @@ TEST_F(LineInputTest, KeysFromARedirectedInput) {
   for (const Case& c : cases) {
     start(c.outputRedirected, true);
     terminal.typeBytes(c.input);
-    for (const std::string& line : c.lines) EXPECT_EQ(promptForLine("Name"), line) << c.what;
+    for (const std::string& line : c.lines)
+      EXPECT_EQ(console->promptForLine("Name"), line) << c.what;
+  }
+}
+
+TEST_F(LineInputTest, EveryByteOfARedirectedInputThatIsNoKeyIsTyped) {
+  // Between double quotes each byte is the item as typed, control bytes
+  // included; the quote and the bytes that are keys of their own are left out.
+  start(true, true);
+  std::string typed;
+  for (int byte = 0; byte < 256; ++byte) {
+    if (byte == 3 || byte == 8 || byte == 9 || byte == 10 || byte == 13 || byte == 27 ||
+        byte == 127 || byte == '"') {
+      continue;
+    }
+    typed.push_back(static_cast<char>(byte));
+    terminal.typeBytes("\"" + typed.substr(typed.size() - 1) + "\"\r");
+  }
+  for (const char byte : typed) {
+    EXPECT_EQ(console->promptForLine("Name"), std::string(1, byte)) << int{byte};
   }
 }
 
@@ -233,7 +257,7 @@ TEST_F(LineInputTest, EachKeyPressIsShownInOneWriteBeforeTheNextWait) {
     start(s.outputRedirected, s.inputRedirected);
     terminal.typeBytes("abcdef\r");
     const int before = terminal.writesSent();
-    promptForLine("Name");
+    console->promptForLine("Name");
     const auto& moments = terminal.readMoments();
     ASSERT_EQ(moments.size(), 7u) << describe(s);
     // The prompt and the shown cursor go out together before the first key.
@@ -251,7 +275,7 @@ TEST_F(LineInputTest, ARedrawOfManyCellsIsStillOneWrite) {
   // Home, Ins, then X, which moves the whole line one cell on.
   play(terminal, {"abcdef", KeyCode::home, KeyCode::insert, "X\r"});
   const int before = terminal.writesSent();
-  EXPECT_EQ(promptForLine("Name"), "Xabcdef");
+  EXPECT_EQ(console->promptForLine("Name"), "Xabcdef");
   // Writes made before each read: the prompt, each byte, the cursor's move
   // for Home, nothing for Ins, the whole redraw for X.
   const std::vector<int> expected = {1, 1, 1, 1, 1, 1, 1, 1, 0, 1};
@@ -269,7 +293,7 @@ TEST_F(LineInputTest, TheCursorIsShownOnlyWhileTheEditorWaits) {
     start(s.outputRedirected, s.inputRedirected);
     EXPECT_FALSE(terminal.cursorVisible()) << describe(s);
     terminal.typeBytes("ab\x1b[Dc\r");
-    promptForLine("Name");
+    console->promptForLine("Name");
     const bool echo = !(s.outputRedirected && s.inputRedirected);
     for (const auto& moment : terminal.readMoments()) {
       EXPECT_EQ(moment.cursorVisible, echo) << describe(s);
@@ -281,7 +305,7 @@ TEST_F(LineInputTest, TheCursorIsShownOnlyWhileTheEditorWaits) {
 TEST_F(LineInputTest, TheCursorWaitsWhereTheNextKeyActs) {
   start(false, false);
   play(terminal, {std::string(17, 'a') + "b", KeyCode::left, KeyCode::left, "\r"});
-  promptForLine(prompt61);
+  console->promptForLine(prompt61);
   struct Place {
     int row;
     int column;

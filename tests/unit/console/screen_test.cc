@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "console/console.h"
@@ -14,7 +15,8 @@ class ScreenTest : public ::testing::Test {
  protected:
   void start(bool outputRedirected = false) {
     terminal.setOutputRedirected(outputRedirected);
-    initConsole(terminal);
+    console.reset();
+    console.emplace(terminal, breakRequested);
   }
   void TearDown() override {
     EXPECT_EQ(terminal.misplacedGlyphs(), 0);
@@ -24,27 +26,29 @@ class ScreenTest : public ::testing::Test {
   }
 
   FakeTerminal terminal;
+  BreakFlag breakRequested{false};
+  std::optional<Console> console;
 };
 
 const std::string name70 = std::string(60, 'N') + "0123456789";
 
 TEST_F(ScreenTest, AnItemLongerThanTheRestOfTheRowStartsANewRow) {
   start();
-  printText("File ");
-  printText(name70);
-  printLine(" not found");
+  console->printText("File ");
+  console->printText(name70);
+  console->printLine(" not found");
   EXPECT_EQ(terminal.screenText(), "File " + name70 + "\n not found");
-  EXPECT_EQ(consoleState().cursorRow, 3);
-  EXPECT_EQ(consoleState().cursorColumn, 1);
+  EXPECT_EQ(console->state().cursorRow, 3);
+  EXPECT_EQ(console->state().cursorColumn, 1);
   EXPECT_EQ(terminal.output(), "");
 }
 
 TEST_F(ScreenTest, TheFitRuleHoldsOnARedirectedOutputToo) {
   start(/*outputRedirected=*/true);
-  printText("File ");
-  printText(name70);
-  printLine(" not found");
-  printLine(std::string(100, 'x'));  // nothing wraps there
+  console->printText("File ");
+  console->printText(name70);
+  console->printLine(" not found");
+  console->printLine(std::string(100, 'x'));  // nothing wraps there
   EXPECT_EQ(terminal.output(),
             "File " + name70 + "\r\n not found\r\n" + std::string(100, 'x') + "\r\n");
   EXPECT_TRUE(terminal.screenBlank());
@@ -54,40 +58,40 @@ TEST_F(ScreenTest, AFullRowWrapsOnlyWhenTheNextByteArrives) {
   const std::string full(80, 'a');
   struct Case {
     const char* what;
-    void (*print)(const std::string& full);
+    void (*print)(Console& console, const std::string& full);
     std::string screen;
   };
   const Case cases[] = {
       {"a full line, then a line end",
-       [](const std::string& f) {
-         printLine(f);
-         printLine("next");
+       [](Console& console, const std::string& f) {
+         console.printLine(f);
+         console.printLine("next");
        },
        full + "\nnext"},
       {"a full row, then an empty line",
-       [](const std::string& f) {
-         printText(f);
-         printLine("");
-         printLine("next");
+       [](Console& console, const std::string& f) {
+         console.printText(f);
+         console.printLine("");
+         console.printLine("next");
        },
        full + "\nnext"},
       {"a full row, then an item",
-       [](const std::string& f) {
-         printText(f);
-         printText("x");
+       [](Console& console, const std::string& f) {
+         console.printText(f);
+         console.printText("x");
        },
        full + "\nx"},
       {"an item longer than a row at its start",
-       [](const std::string&) {
-         printLine(std::string(100, 'b'));
-         printLine("next");
+       [](Console& console, const std::string&) {
+         console.printLine(std::string(100, 'b'));
+         console.printLine("next");
        },
        std::string(80, 'b') + "\n" + std::string(20, 'b') + "\nnext"},
   };
   for (const Case& c : cases) {
     terminal = FakeTerminal();
     start();
-    c.print(full);
+    c.print(*console, full);
     EXPECT_EQ(terminal.screenText(), c.screen) << c.what;
   }
 }
@@ -96,29 +100,29 @@ TEST_F(ScreenTest, ScrollingMovesTheWindowAndKeepsTheBottomRowBlank) {
   terminal.setSize(20, 5);  // window: rows 1 to 4
   start();
   EXPECT_EQ(terminal.windowBottom(), 4);
-  for (int i = 1; i <= 8; ++i) printLine("line " + std::to_string(i));
+  for (int i = 1; i <= 8; ++i) console->printLine("line " + std::to_string(i));
   EXPECT_EQ(terminal.screenText(), "line 6\nline 7\nline 8");
-  EXPECT_EQ(consoleState().cursorRow, 4);
+  EXPECT_EQ(console->state().cursorRow, 4);
   // A line that wraps at the foot of the window scrolls it too.
-  printLine(std::string(20, 'a') + "bb");
+  console->printLine(std::string(20, 'a') + "bb");
   EXPECT_EQ(terminal.screenText(), "line 8\n" + std::string(20, 'a') + "\nbb");
-  EXPECT_EQ(consoleState().cursorRow, 4);
+  EXPECT_EQ(console->state().cursorRow, 4);
 }
 
 TEST_F(ScreenTest, ClearScreenBlanksEveryRowAndWritesNothingToStandardOutput) {
   for (bool redirected : {false, true}) {
     terminal = FakeTerminal();
     start(redirected);
-    printLine("before");
+    console->printLine("before");
     terminal.moveCursor(25, 1);  // something on every row, the bottom one too
     terminal.putGlyph('Z');
     terminal.moveCursor(1, 1);
     terminal.putGlyph('A');
     const std::string outputBefore = terminal.output();
-    clearScreen();
+    console->clearScreen();
     EXPECT_TRUE(terminal.screenBlank()) << redirected;
     EXPECT_EQ(terminal.output(), outputBefore) << redirected;
-    printLine("after");
+    console->printLine("after");
     EXPECT_EQ(terminal.screenText(), redirected ? "" : "after");
   }
 }
@@ -132,12 +136,11 @@ TEST_F(ScreenTest, InitConsoleTakesTheScreenWithItsCursorHidden) {
   FakeTerminal noScreen;
   noScreen.setHasScreen(false);
   noScreen.setOutputRedirected(true);
-  initConsole(noScreen);
+  Console plain(noScreen, breakRequested);
   EXPECT_FALSE(noScreen.inProgramMode());
-  printLine("x");
+  plain.printLine("x");
   EXPECT_EQ(noScreen.output(), "x\r\n");
   EXPECT_TRUE(noScreen.screenBlank());
-  initConsole(terminal);  // TearDown looks at the first terminal
 }
 
 TEST_F(ScreenTest, TinyScreensDoNotBreakTheConsole) {
@@ -145,10 +148,10 @@ TEST_F(ScreenTest, TinyScreensDoNotBreakTheConsole) {
   for (const ScreenSize size : sizes) {
     FakeTerminal tiny(size.width, size.height);
     tiny.typeBytes("abcdef\r");
-    initConsole(tiny);
-    printLine("hello there");
-    printText("x");
-    EXPECT_EQ(promptForLine("Name"), "abcdef") << size.width << "x" << size.height;
+    Console small(tiny, breakRequested);
+    small.printLine("hello there");
+    small.printText("x");
+    EXPECT_EQ(small.promptForLine("Name"), "abcdef") << size.width << "x" << size.height;
     EXPECT_EQ(tiny.misplacedGlyphs(), 0) << size.width << "x" << size.height;
   }
   start();

@@ -1,53 +1,35 @@
-// The channel entry rule over every 16-bit value, and the notice about the
+// The channel entry rule over every 16-bit value, and its answer about the
 // channels that are left alone.
 
 #include "conversion/channel_entry.h"
 
 #include <gtest/gtest.h>
 
-#include <string>
 #include <vector>
-
-#include "console/console.h"
-#include "support/fake_terminal.h"
 
 namespace talliros {
 namespace {
 
-const std::string notice = "In this version of software, FCC ch. 80-399 are not supported. \r\n";
+ConvertedEntry convertValue(unsigned value) {
+  return convertChannelEntry(static_cast<std::uint8_t>(value >> 8),
+                             static_cast<std::uint8_t>(value));
+}
 
-class ChannelEntryTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    terminal.setOutputRedirected(true);
-    terminal.setInputRedirected(true);
-    terminal.setHasScreen(false);
-    initConsole(terminal);
-    unsupportedNoticeShown = false;
-  }
+unsigned convert(unsigned value) {
+  const ChannelEntry entry = convertValue(value).entry;
+  return entry.high * 256u + entry.low;
+}
 
-  unsigned convert(unsigned value) {
-    const ChannelEntry entry = convertChannelEntry(static_cast<std::uint8_t>(value >> 8),
-                                                   static_cast<std::uint8_t>(value));
-    return entry.high * 256u + entry.low;
-  }
-
-  FakeTerminal terminal;
-};
-
-TEST_F(ChannelEntryTest, EveryValueFollowsTheOutcomeTable) {
+TEST(ChannelEntryTest, EveryValueFollowsTheOutcomeTable) {
   std::vector<unsigned> wrong;
   for (unsigned value = 0; value <= 0xFFFF; ++value) {
-    unsupportedNoticeShown = false;
-    const std::size_t before = terminal.output().size();
-    const unsigned result = convert(value);
-    const std::string printed = terminal.output().substr(before);
+    const ConvertedEntry converted = convertValue(value);
+    const unsigned result = converted.entry.high * 256u + converted.entry.low;
 
     const bool moved = value >= 0x9800 && value <= 0x984F;
     const bool unsupported = value >= 0x9850 && value <= 0x998F;
     const unsigned expected = moved ? value + 0x01E0 : value;
-    if (result != expected || printed != (unsupported ? notice : "") ||
-        unsupportedNoticeShown != unsupported) {
+    if (result != expected || converted.unsupportedChannel != unsupported) {
       wrong.push_back(value);
     }
   }
@@ -55,7 +37,7 @@ TEST_F(ChannelEntryTest, EveryValueFollowsTheOutcomeTable) {
                              << (wrong.empty() ? 0 : wrong.front());
 }
 
-TEST_F(ChannelEntryTest, MovesChannelsZeroToSeventyNineUpBy480) {
+TEST(ChannelEntryTest, MovesChannelsZeroToSeventyNineUpBy480) {
   const struct {
     unsigned value;
     unsigned result;
@@ -71,18 +53,15 @@ TEST_F(ChannelEntryTest, MovesChannelsZeroToSeventyNineUpBy480) {
   for (const auto& row : rows) EXPECT_EQ(convert(row.value), row.result) << std::hex << row.value;
 }
 
-TEST_F(ChannelEntryTest, TheNoticeIsPrintedOncePerRun) {
-  for (unsigned value : {0x9800u, 0x9850u, 0x9900u, 0x998Fu, 0x9850u, 0x9990u}) convert(value);
-  EXPECT_EQ(terminal.output(), notice);
-  EXPECT_TRUE(unsupportedNoticeShown);
-}
-
-TEST_F(ChannelEntryTest, MovedAndForeignValuesPrintNothing) {
-  for (unsigned value : {0x9800u, 0x984Fu, 0x99E0u, 0x9A2Fu, 0x9990u, 0x97FFu, 0x0000u, 0xFFFFu}) {
-    convert(value);
+TEST(ChannelEntryTest, TheRuleAnswersForEveryEntryAlikeWhateverCameBefore) {
+  // It keeps nothing from one entry to the next: telling the user once is
+  // the pass's business.
+  for (unsigned value : {0x9850u, 0x9800u, 0x9850u, 0x9900u, 0x998Fu, 0x9850u}) {
+    EXPECT_EQ(convertValue(value).unsupportedChannel, value != 0x9800u) << std::hex << value;
   }
-  EXPECT_EQ(terminal.output(), "");
-  EXPECT_FALSE(unsupportedNoticeShown);
+  for (unsigned value : {0x9800u, 0x984Fu, 0x99E0u, 0x9A2Fu, 0x9990u, 0x97FFu, 0x0000u, 0xFFFFu}) {
+    EXPECT_FALSE(convertValue(value).unsupportedChannel) << std::hex << value;
+  }
 }
 
 }  // namespace

@@ -11,10 +11,11 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/console.h"
-#include "conversion/channel_entry.h"
+#include "datafile/byte_file.h"
 #include "support/fake_file_system.h"
 #include "support/fake_terminal.h"
 #include "support/faulty_file_system.h"
@@ -62,10 +63,8 @@ void setWord(std::string& bytes, std::size_t offset, unsigned value) {
 // The file as a pass over its first `entries` entries leaves it; a short
 // file first grows to the layout's length with zeros.
 std::string converted(const ModelLayout& layout, std::string bytes, std::size_t entries = 1000) {
-  if (bytes.size() < static_cast<std::size_t>(minimumFileLength(layout))) {
-    bytes.resize(static_cast<std::size_t>(minimumFileLength(layout)), '\0');
-  }
   const auto offsets = entryOffsets(layout);
+  if (bytes.size() < offsets.back() + 2) bytes.resize(offsets.back() + 2, '\0');
   for (std::size_t e = 0; e < offsets.size() && e < entries; ++e) {
     const unsigned value = word(bytes, offsets[e]);
     if (value >= 0x9800 && value <= 0x984F) setWord(bytes, offsets[e], value + 0x01E0);
@@ -117,10 +116,9 @@ class ConversionPass : public ::testing::Test {
     terminal.setOutputRedirected(true);
     terminal.setInputRedirected(true);
     terminal.setHasScreen(false);
-    initConsole(terminal);
-    unsupportedNoticeShown = false;  // a new run
-    disk.persistAcrossProcesses();
+    console.emplace(terminal, breakRequested);
   }
+  void TearDown() override { EXPECT_EQ(file.handle, nullptr); }
 
   void write(const std::string& name, const std::string& bytes) {
     disk.addFile("C:\\" + name, bytes);
@@ -131,13 +129,15 @@ class ConversionPass : public ::testing::Test {
 
   // Runs the pass as a fresh run and returns what it printed.
   std::string run(const ModelLayout& layout, const std::string& name, FileSystem& files) {
-    unsupportedNoticeShown = false;
     const std::size_t before = terminal.output().size();
-    runConversionPass(layout, name, files);
+    runConversionPass(layout, name, *console, files, file);
     return terminal.output().substr(before);
   }
 
   FakeTerminal terminal;
+  BreakFlag breakRequested{false};
+  std::optional<Console> console;
+  ByteFile file;
   fakes::FakeFileSystem disk;
 };
 
@@ -291,22 +291,28 @@ TEST_F(ConversionPass, AFailureLeavesOnlyWholeEntriesBehind) {
 
   for (const auto& row : rows) {
     write("radio.b90", original);
-    const auto pass = [&] {
-      terminal.setCopyOutputToStderr(true);
-      FaultyFileSystem faulty(disk);
-      for (const Fault& fault : row.faults) {
-        if (fault.call == FileCall::write && fault.fault == FileFault::none) {
-          faulty.writeNothingAt(fault.n);
-        } else {
-          faulty.failCall(fault.call, fault.n, fault.fault);
-        }
+    FaultyFileSystem faulty(disk);
+    for (const Fault& fault : row.faults) {
+      if (fault.call == FileCall::write && fault.fault == FileFault::none) {
+        faulty.writeNothingAt(fault.n);
+      } else {
+        faulty.failCall(fault.call, fault.n, fault.fault);
       }
+    }
+    const std::size_t before = terminal.output().size();
+    std::optional<ProgramEnd> end;
+    try {
       run(tk931Layout, "radio.b90", faulty);
-    };
-    EXPECT_EXIT(pass(), ::testing::ExitedWithCode(255),
-                fakes::isReportText(processing(tk931Layout) + reportOf(row.message)))
-        << row.what;
-    disk.reload();  // what the child left
+    } catch (ProgramEnd& raised) {
+      end = std::move(raised);
+    }
+    ASSERT_TRUE(end.has_value()) << row.what;
+    EXPECT_EQ(end->exitStatus(), 255) << row.what;
+    const std::string said = terminal.output().substr(before) + "\r\n" + end->reportLine() + "\r\n";
+    EXPECT_TRUE(fakes::equalsWithAddresses(processing(tk931Layout) + reportOf(row.message), said))
+        << row.what << ": " << said;
+    // The ending's close, which reports nothing more.
+    EXPECT_FALSE(closeAtEnd(file).has_value()) << row.what;
     EXPECT_EQ(differences(read("radio.b90"), converted(tk931Layout, original, row.entriesDone)), "")
         << row.what;
   }

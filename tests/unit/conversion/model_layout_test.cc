@@ -33,26 +33,25 @@ TEST(ModelLayout, EachModelsEntriesLieWhereItsFilesKeepThem) {
   struct Case {
     const ModelLayout& layout;
     std::string_view tag;
-    int selector;
     std::string_view processingLine;
     std::vector<int> offsets;
     int lastBlockOffset;
     int minimumLength;
   };
   const Case cases[] = {
-      {tk931Layout, "B90", 1, "Processing data file for TK-931..", expectedOffsets(150, 64, 6, 4),
-       464, 478},
-      {tk931hdLayout, "F90", 2, "Processing data file for TK-931HD..",
+      {tk931Layout, "B90", "Processing data file for TK-931..", expectedOffsets(150, 64, 6, 4), 464,
+       478},
+      {tk931hdLayout, "F90", "Processing data file for TK-931HD..",
        expectedOffsets(560, 192, 10, 10), 2282, 2308},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tag);
     EXPECT_EQ(c.layout.tag, c.tag);
-    EXPECT_EQ(c.layout.selector, c.selector);
     EXPECT_EQ(c.layout.processingLine, c.processingLine);
     EXPECT_EQ(entryOffsets(c.layout), c.offsets);
     EXPECT_EQ(c.layout.lastBlock - 1, c.lastBlockOffset);
-    EXPECT_EQ(minimumFileLength(c.layout), c.minimumLength);
+    // The smallest file that holds every entry ends with the last high byte.
+    EXPECT_EQ(entryOffsets(c.layout).back() + 2, c.minimumLength);
   }
 }
 

@@ -8,15 +8,15 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "console/console.h"
 #include "support/fake_file_system.h"
-#include "support/fake_terminal.h"
 #include "support/faulty_file_system.h"
 #include "support/report_text.h"
+#include "termination/ending.h"
 
 namespace talliros {
 namespace {
@@ -24,8 +24,19 @@ namespace {
 using fakes::FaultyFileSystem;
 using fakes::FileCall;
 
-// The report of a run-time error as the child prints it, line ends included.
+// The report of a run-time error as the program prints it, line ends included.
 std::string reportOf(const std::string& message) { return fakes::reportText(message); }
+
+// The report that the step ends the program with, as the ending prints it;
+// nothing when the step comes back.
+std::optional<std::string> reportOfStep(const std::function<void()>& step) {
+  try {
+    step();
+  } catch (const ProgramEnd& end) {
+    return "\r\n" + end.reportLine() + "\r\n";
+  }
+  return std::nullopt;
+}
 
 std::string randomBytes(std::size_t count, unsigned seed) {
   std::mt19937 generator(seed);
@@ -40,23 +51,28 @@ const std::string here = "C:\\WORK\\";
 class ByteFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    terminal.setOutputRedirected(true);
-    terminal.setInputRedirected(true);
-    terminal.setHasScreen(false);
-    terminal.setCopyOutputToStderr(true);
-    initConsole(terminal);
     disk.setDrive('C', true, "WORK");
     disk.addFile(here + "data.b90", hundred);
-    disk.persistAcrossProcesses();
   }
 
   void TearDown() override {
-    if (file != nullptr && file->handle) closeByteFile(*file);
+    if (file.handle) closeByteFile(file);
   }
 
   ByteFile& open(std::string_view name, FileSystem& files) {
-    file = &openByteFile(name, files);
-    return *file;
+    openByteFile(file, name, files);
+    return file;
+  }
+
+  // The step ends the program with the report of `message`; then the
+  // ending's close of the data file (when the failure left it open) works
+  // and reports nothing more.
+  void expectReport(const std::function<void()>& step, const std::string& message,
+                    const std::string& what) {
+    const std::optional<std::string> said = reportOfStep(step);
+    ASSERT_TRUE(said.has_value()) << what << ": the step came back";
+    EXPECT_TRUE(fakes::equalsWithAddresses(reportOf(message), *said)) << what << ": " << *said;
+    EXPECT_FALSE(closeAtEnd(file).has_value()) << what;
   }
 
   std::optional<std::string> contents(const std::string& name) const {
@@ -64,20 +80,9 @@ class ByteFileTest : public ::testing::Test {
   }
   std::size_t size(const std::string& name) const { return contents(name)->size(); }
 
-  // The working directory as the last death test's child left it.
-  std::vector<std::string> namesAfterChild() {
-    disk.reload();
-    return disk.names(here);
-  }
-  std::optional<std::string> contentsAfterChild(const std::string& name) {
-    disk.reload();
-    return contents(name);
-  }
-
   const std::string hundred = randomBytes(100, 7);
-  FakeTerminal terminal;
   fakes::FakeFileSystem disk;
-  ByteFile* file = nullptr;
+  ByteFile file;
 };
 
 TEST_F(ByteFileTest, ReadsAndWritesSingleBytesAtOneBasedPositions) {
@@ -123,7 +128,7 @@ TEST_F(ByteFileTest, PastTheEndReadsGiveZeroAndWritesLengthenTheFile) {
 }
 
 TEST_F(ByteFileTest, RefusesPositionsBelowOneAndValuesOutsideAByte) {
-  ByteFile& data = open("data.b90", disk);
+  ByteFile& data = file;
   const struct {
     const char* what;
     std::function<void()> step;
@@ -140,12 +145,11 @@ TEST_F(ByteFileTest, RefusesPositionsBelowOneAndValuesOutsideAByte) {
       {"value 256 at 0", [&] { writeByteAt(data, 0, 256); }, "Illegal function call"},
   };
   for (const auto& row : rows) {
-    EXPECT_EXIT(row.step(), ::testing::ExitedWithCode(255),
-                fakes::holdsReportText(reportOf(row.message)))
-        << row.what;
+    open("data.b90", disk);
+    expectReport(row.step, row.message, row.what);
   }
-  closeByteFile(data);
-  EXPECT_EQ(contentsAfterChild("data.b90"), hundred);
+  EXPECT_EQ(contents("data.b90"), hundred);
+  EXPECT_EQ(disk.openHandles(), 0);
 }
 
 TEST_F(ByteFileTest, RefusesNamesTheOpenCannotUse) {
@@ -159,20 +163,18 @@ TEST_F(ByteFileTest, RefusesNamesTheOpenCannotUse) {
       {"nodir\\data.b90", "Path not found"}, {"data.b90\\x.b90", "Path not found"},
   };
   for (const auto& row : rows) {
-    EXPECT_EXIT(open(row.name, disk), ::testing::ExitedWithCode(255),
-                fakes::holdsReportText(reportOf(row.message)))
-        << "name \"" << row.name << "\"";
+    expectReport([&] { open(row.name, disk); }, row.message,
+                 "name \"" + std::string(row.name) + "\"");
   }
-  EXPECT_EQ(namesAfterChild(), std::vector<std::string>{"data.b90"});
+  EXPECT_EQ(disk.names(here), std::vector<std::string>{"data.b90"});
 }
 
 TEST_F(ByteFileTest, OpensOneFileAtATime) {
-  open("data.b90", disk);
-  EXPECT_EXIT(openByteFile("data.b90", disk), ::testing::ExitedWithCode(255),
-              fakes::holdsReportText(reportOf("File already open")));
-  EXPECT_EXIT(openByteFile("other.b90", disk), ::testing::ExitedWithCode(255),
-              fakes::holdsReportText(reportOf("File already open")));
-  closeByteFile(*file);
+  for (const char* name : {"data.b90", "other.b90"}) {
+    open("data.b90", disk);
+    expectReport([&] { openByteFile(file, name, disk); }, "File already open", name);
+  }
+  EXPECT_EQ(disk.names(here), std::vector<std::string>{"data.b90"});
   ByteFile& again = open("DATA.B90", disk);
   EXPECT_NE(again.handle, nullptr);
 }
@@ -228,10 +230,8 @@ TEST_F(ByteFileTest, AnEntryThatIsNoOrdinaryFileIsRefusedAndNothingMade) {
   disk.addFile(here + "SECRET.B90", "s", {.hidden = true});
   const std::vector<std::string> before = disk.names(here);
   for (const char* name : {"folder.b90", "device.b90", "secret.b90"}) {
-    EXPECT_EXIT(open(name, disk), ::testing::ExitedWithCode(255),
-                fakes::holdsReportText(reportOf("Path/File access error")))
-        << name;
-    EXPECT_EQ(namesAfterChild(), before) << name;
+    expectReport([&] { open(name, disk); }, "Path/File access error", name);
+    EXPECT_EQ(disk.names(here), before) << name;
   }
   EXPECT_EQ(contents("SECRET.B90"), "s");
 }
@@ -279,12 +279,10 @@ TEST_F(ByteFileTest, AFileMarkedReadOnlyIsOpenedForReadingOnly) {
                                      FileAccess::readOnly}));
   EXPECT_EQ(readByteAt(data, 1), static_cast<std::uint8_t>(hundred[0]));
   EXPECT_EQ(readByteAt(data, 100), static_cast<std::uint8_t>(hundred[99]));
-  EXPECT_EXIT(writeByteAt(data, 1, 0), ::testing::ExitedWithCode(255),
-              fakes::holdsReportText(reportOf("Path/File access error")));
-  EXPECT_EXIT(writeByteAt(data, 101, 0), ::testing::ExitedWithCode(255),
-              fakes::holdsReportText(reportOf("Path/File access error")));
-  closeByteFile(data);
-  EXPECT_EQ(contentsAfterChild("LOCKED.B90"), hundred);
+  expectReport([&] { writeByteAt(data, 1, 0); }, "Path/File access error", "within");
+  open("locked.b90", disk);
+  expectReport([&] { writeByteAt(data, 101, 0); }, "Path/File access error", "past the end");
+  EXPECT_EQ(contents("LOCKED.B90"), hundred);
 }
 
 TEST_F(ByteFileTest, AnAccessRefusalAsksForWritingOnlyThenReadingOnly) {
@@ -541,26 +539,25 @@ TEST_F(ByteFileTest, EveryRefusalEndsWithItsMessage) {
        "Device I/O error"},
   };
   for (const auto& row : rows) {
-    const auto run = [&] {
-      FaultyFileSystem faulty(disk);
-      for (const Fault& fault : row.faults) {
-        // A write planned to fail with no fault takes nothing.
-        if (fault.fault == FileFault::none) {
-          faulty.writeNothingAt(fault.n);
-        } else {
-          faulty.failCall(fault.call, fault.n, fault.fault);
-        }
+    FaultyFileSystem faulty(disk);
+    for (const Fault& fault : row.faults) {
+      // A write planned to fail with no fault takes nothing.
+      if (fault.fault == FileFault::none) {
+        faulty.writeNothingAt(fault.n);
+      } else {
+        faulty.failCall(fault.call, fault.n, fault.fault);
       }
-      ByteFile& data = openByteFile(row.name, faulty);
-      if (row.step == Step::read) readByteAt(data, 7);
-      if (row.step == Step::write) writeByteAt(data, 7, 0);
-      closeByteFile(data);
+    }
+    const auto run = [&] {
+      open(row.name, faulty);
+      if (row.step == Step::read) readByteAt(file, 7);
+      if (row.step == Step::write) writeByteAt(file, 7, 0);
+      closeByteFile(file);
     };
-    EXPECT_EXIT(run(), ::testing::ExitedWithCode(255),
-                fakes::holdsReportText(reportOf(row.message)))
-        << row.what;
-    EXPECT_EQ(contentsAfterChild("data.b90"), hundred) << row.what;
-    disk.remove(here + "NEW.B90");  // what the child created
+    expectReport(run, row.message, row.what);
+    EXPECT_EQ(contents("data.b90"), hundred) << row.what;
+    EXPECT_EQ(disk.openHandles(), 0) << row.what;
+    disk.remove(here + "NEW.B90");  // what the open created
   }
 }
 
@@ -574,52 +571,67 @@ TEST_F(ByteFileTest, AFailedHighByteWritePutsTheLowByteBack) {
       {FileFault::sharingOrLock, "Permission denied"},
   };
   for (const auto& row : rows) {
+    FaultyFileSystem faulty(disk);
+    if (row.fault == FileFault::none) {
+      faulty.writeNothingAt(2);
+    } else {
+      faulty.failCall(FileCall::write, 2, row.fault);
+    }
     const auto entry = [&] {
-      FaultyFileSystem faulty(disk);
-      if (row.fault == FileFault::none) {
-        faulty.writeNothingAt(2);
-      } else {
-        faulty.failCall(FileCall::write, 2, row.fault);
-      }
-      ByteFile& data = openByteFile("data.b90", faulty);
-      writeByteAt(data, 11, 0xAA);
-      writeHighByteAt(data, 12, 0xBB, static_cast<std::uint8_t>(hundred[10]));
+      open("data.b90", faulty);
+      writeByteAt(file, 11, 0xAA);
+      writeHighByteAt(file, 12, 0xBB, static_cast<std::uint8_t>(hundred[10]));
     };
-    EXPECT_EXIT(entry(), ::testing::ExitedWithCode(255), fakes::isReportText(reportOf(row.message)))
-        << row.message;
-    EXPECT_EQ(contentsAfterChild("data.b90"), hundred) << row.message;
+    expectReport(entry, row.message, row.message);
+    EXPECT_EQ(contents("data.b90"), hundred) << row.message;
   }
 
   // A high byte written in full leaves nothing to put back at a later failure.
+  FaultyFileSystem faulty(disk);
+  faulty.failCall(FileCall::write, 3, FileFault::ioError);
   const auto twoEntries = [&] {
-    FaultyFileSystem faulty(disk);
-    faulty.failCall(FileCall::write, 3, FileFault::ioError);
-    ByteFile& data = openByteFile("data.b90", faulty);
-    writeByteAt(data, 11, 0xAA);
-    writeHighByteAt(data, 12, 0xBB, static_cast<std::uint8_t>(hundred[10]));
-    writeByteAt(data, 13, 0xCC);
+    open("data.b90", faulty);
+    writeByteAt(file, 11, 0xAA);
+    writeHighByteAt(file, 12, 0xBB, static_cast<std::uint8_t>(hundred[10]));
+    writeByteAt(file, 13, 0xCC);
   };
-  EXPECT_EXIT(twoEntries(), ::testing::ExitedWithCode(255),
-              fakes::holdsReportText(reportOf("Device fault")));
+  expectReport(twoEntries, "Device fault", "two entries");
   std::string expected = hundred;
   expected[10] = '\xaa';
   expected[11] = '\xbb';
-  EXPECT_EQ(contentsAfterChild("data.b90"), expected);
+  EXPECT_EQ(contents("data.b90"), expected);
 }
 
 TEST_F(ByteFileTest, AReportIsPrintedOnceAndTheFileClosed) {
   // A refused seek leaves the file open for the ending sequence, whose close
   // then works; a refused read closes the file itself first.
   for (const FileCall call : {FileCall::seek, FileCall::read}) {
-    const auto run = [&] {
-      FaultyFileSystem faulty(disk);
-      faulty.failCall(call, 1, FileFault::ioError);
-      readByteAt(openByteFile("data.b90", faulty), 7);
-    };
-    EXPECT_EXIT(run(), ::testing::ExitedWithCode(255),
-                fakes::isReportText(
-                    reportOf(call == FileCall::seek ? "Bad record number" : "Device I/O error")));
+    FaultyFileSystem faulty(disk);
+    faulty.failCall(call, 1, FileFault::ioError);
+    const auto run = [&] { readByteAt(open("data.b90", faulty), 7); };
+    const std::optional<std::string> said = reportOfStep(run);
+    ASSERT_TRUE(said.has_value());
+    EXPECT_TRUE(fakes::equalsWithAddresses(
+        reportOf(call == FileCall::seek ? "Bad record number" : "Device I/O error"), *said))
+        << *said;
+    EXPECT_EQ(file.handle != nullptr, call == FileCall::seek);
+    // The ending's close comes after the report and reports nothing more.
+    EXPECT_FALSE(closeAtEnd(file).has_value());
+    EXPECT_EQ(file.handle, nullptr);
+    EXPECT_EQ(disk.openHandles(), 0);
+    EXPECT_EQ(faulty.calls(FileCall::close), 1);
   }
+  // A close refused at the end is reported once, and the file let go.
+  FaultyFileSystem faulty(disk);
+  faulty.failCall(FileCall::close, 1, FileFault::ioError);
+  open("data.b90", faulty);
+  const std::optional<ProgramEnd> end = closeAtEnd(file);
+  ASSERT_TRUE(end.has_value());
+  EXPECT_EQ(end->exitStatus(), 255);
+  EXPECT_TRUE(fakes::equalsWithAddresses(reportOf("Device I/O error"),
+                                         "\r\n" + end->reportLine() + "\r\n"));
+  EXPECT_EQ(file.handle, nullptr);
+  EXPECT_FALSE(closeAtEnd(file).has_value());
 }
 
 TEST_F(ByteFileTest, MovesTheFilePointerOnlyWhenItStandsElsewhere) {

@@ -1,97 +1,124 @@
-// Every way the program ends. The ending leaves the process, so each case
-// runs in a death test; the fake terminal copies standard output (and, at
-// the end, the screen) to stderr, where the test sees it.
+// Every way the program ends, as main ends it: what a step throws (or the
+// normal end, when the step comes back) goes through the ending sequence,
+// whose output the fake terminal keeps.
 
 #include "termination/ending.h"
 
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <functional>
 #include <limits>
 #include <new>
+#include <optional>
 #include <string>
+#include <utility>
 
+#include "app/ending_sequence.h"
 #include "console/console.h"
+#include "datafile/byte_file.h"
+#include "platform/process.h"
 #include "support/break_key.h"
+#include "support/fake_file_system.h"
 #include "support/fake_terminal.h"
+#include "support/faulty_file_system.h"
 #include "support/report_text.h"
 #include "termination/run_time_error.h"
 
 namespace talliros {
 namespace {
 
-using ::testing::Eq;
-using ::testing::ExitedWithCode;
-
 const CallSite site{"/tree/src/app/flow.cc", 57};
-
-std::string screen(const std::string& text) { return "<screen>\n" + text + "\n</screen>\n"; }
 
 class EndingTest : public ::testing::Test {
  protected:
-  // Inside the death test's child: the console on the fake terminal, its
-  // standard output copied to stderr, and the screen too when asked.
-  void startConsole(bool outputRedirected, bool inputRedirected, bool showScreen) {
+  void startConsole(bool outputRedirected, bool inputRedirected) {
+    terminal = FakeTerminal();
     terminal.setOutputRedirected(outputRedirected);
     terminal.setInputRedirected(inputRedirected);
-    terminal.setCopyOutputToStderr(true);
-    terminal.setDumpScreenOnRestore(showScreen);
-    initConsole(terminal);
+    terminal.setBreakFlag(&breakRequested);
+    breakRequested = false;
+    console.reset();
+    console.emplace(terminal, breakRequested);
+  }
+
+  void TearDown() override { stopBreakMonitor(); }
+
+  // What main does with the step: the end it throws, or the normal end.
+  struct Ended {
+    EndReason reason;
+    int exitStatus;
+  };
+  Ended runToTheEnd(const std::function<void()>& step) {
+    ProgramEnd end = ProgramEnd::normalEnd();
+    try {
+      step();
+    } catch (ProgramEnd& raised) {
+      end = std::move(raised);
+    }
+    const EndReason reason = end.reason();
+    return {reason, runEndingSequence(std::move(end), *console, dataFile)};
   }
 
   FakeTerminal terminal;
+  BreakFlag breakRequested{false};
+  std::optional<Console> console;
+  ByteFile dataFile;
 };
 
 TEST_F(EndingTest, ARunTimeErrorIsReportedOnItsOwnLineAndEndsWith255) {
-  EXPECT_EXIT(
-      {
-        startConsole(true, true, false);
-        printText("Processing");
-        raiseRunTimeError(errors::pathFileAccessError, site);
-      },
-      ExitedWithCode(255),
-      Eq("Processing\r\n" + reportLine(errors::pathFileAccessError, site) + "\r\n"));
+  startConsole(true, true);
+  const Ended ended = runToTheEnd([&] {
+    console->printText("Processing");
+    raiseRunTimeError(errors::pathFileAccessError, site);
+  });
+  EXPECT_EQ(ended.reason, EndReason::report);
+  EXPECT_EQ(ended.exitStatus, 255);
+  EXPECT_EQ(terminal.output(),
+            "Processing\r\n" + reportLine(errors::pathFileAccessError, site) + "\r\n");
 }
 
 TEST_F(EndingTest, TheNormalEndSaysNothingAndEndsWith0) {
-  EXPECT_EXIT(
-      {
-        startConsole(true, false, false);
-        printLine("Process Complete");
-        endProgram();
-      },
-      ExitedWithCode(0), Eq(std::string("Process Complete\r\n")));
+  startConsole(true, false);
+  Ended ended = runToTheEnd([&] { console->printLine("Process Complete"); });
+  EXPECT_EQ(ended.reason, EndReason::normal);
+  EXPECT_EQ(ended.exitStatus, 0);
+  EXPECT_EQ(terminal.output(), "Process Complete\r\n");
   // No key wait on the console either.
-  EXPECT_EXIT(
-      {
-        startConsole(false, false, true);
-        printLine("Process Complete");
-        endProgram();
-      },
-      ExitedWithCode(0), Eq(screen("Process Complete")));
+  startConsole(false, false);
+  terminal.typeBytes("k");
+  ended = runToTheEnd([&] { console->printLine("Process Complete"); });
+  EXPECT_EQ(ended.exitStatus, 0);
+  EXPECT_EQ(terminal.screenText(), "Process Complete");
+  EXPECT_EQ(terminal.keysLeft(), 1u);
+  EXPECT_FALSE(terminal.inProgramMode());
 }
 
 TEST_F(EndingTest, ABreakSaysBreakWhereTheOutputStandsAndEndsWith0) {
-  EXPECT_EXIT(
-      {
-        startConsole(true, true, false);
-        printText("Processing");
-        breakProgram();
-      },
-      ExitedWithCode(0), Eq(std::string("Processing*Break*")));
+  startConsole(true, true);
+  const Ended ended = runToTheEnd([&] {
+    console->printText("Processing");
+    breakProgram();
+  });
+  EXPECT_EQ(ended.reason, EndReason::userBreak);
+  EXPECT_EQ(ended.exitStatus, 0);
+  EXPECT_EQ(terminal.output(), "Processing*Break*");
 }
 
 TEST_F(EndingTest, ThePendingBreakIsTakenAtTheNextCheck) {
-  checkBreak();  // nothing pending: it comes back
-  EXPECT_EXIT(
-      {
-        startConsole(true, true, false);
-        startUp();  // the keyboard monitor
-        fakes::pressBreakKey();
-        printText("Processing");
-        checkBreak();
-      },
-      ExitedWithCode(0), Eq(std::string("Processing*Break*")));
+  startConsole(true, true);
+  checkBreak(breakRequested);  // nothing pending: it comes back
+  startBreakMonitor(&breakRequested);
+  fakes::pressBreakKey();
+  const Ended ended = runToTheEnd([&] {
+    console->printText("Processing");
+    checkBreak(breakRequested);
+    console->printText(" more");
+  });
+  EXPECT_EQ(ended.reason, EndReason::userBreak);
+  EXPECT_EQ(ended.exitStatus, 0);
+  EXPECT_EQ(terminal.output(), "Processing*Break*");
+  EXPECT_FALSE(breakRequested.load());  // taken
 }
 
 TEST_F(EndingTest, TheKeyWaitComesOnlyWhenBothStreamsAreTheConsole) {
@@ -99,113 +126,129 @@ TEST_F(EndingTest, TheKeyWaitComesOnlyWhenBothStreamsAreTheConsole) {
   struct Case {
     bool outputRedirected;
     bool inputRedirected;
-    std::string stderrText;
+    std::string screen;
+    std::string output;
   };
   const Case cases[] = {
-      {false, false, screen("\n" + report + "\n\nHit any key to return to system")},
-      {true, false, "\r\n" + report + "\r\n" + screen("")},
-      {false, true, screen("\n" + report)},
-      {true, true, "\r\n" + report + "\r\n" + screen("")},
+      {false, false, "\n" + report + "\n\nHit any key to return to system", ""},
+      {true, false, "", "\r\n" + report + "\r\n"},
+      {false, true, "\n" + report, ""},
+      {true, true, "", "\r\n" + report + "\r\n"},
   };
   for (const Case& c : cases) {
-    EXPECT_EXIT(
-        {
-          startConsole(c.outputRedirected, c.inputRedirected, true);
-          raiseRunTimeError(errors::diskFull, site);
-        },
-        ExitedWithCode(255), Eq(c.stderrText))
-        << "output redirected " << c.outputRedirected << ", input redirected " << c.inputRedirected;
+    SCOPED_TRACE(testing::Message() << "output redirected " << c.outputRedirected
+                                    << ", input redirected " << c.inputRedirected);
+    startConsole(c.outputRedirected, c.inputRedirected);
+    // A key typed before the wait is dropped; the wait takes the next one.
+    terminal.typeBytes("t");
+    const std::size_t readsBefore = terminal.readMoments().size();
+    const Ended ended = runToTheEnd([] { raiseRunTimeError(errors::diskFull, site); });
+    EXPECT_EQ(ended.exitStatus, 255);
+    EXPECT_EQ(terminal.screenText(), c.screen);
+    EXPECT_EQ(terminal.output(), c.output);
+    const bool waited = !c.outputRedirected && !c.inputRedirected;
+    EXPECT_EQ(terminal.readMoments().size() - readsBefore, waited ? 1u : 0u);
+    EXPECT_EQ(terminal.keysLeft(), waited ? 0u : 1u);
+    EXPECT_FALSE(terminal.inProgramMode());
   }
 }
 
 TEST_F(EndingTest, RedirectedInputThatEndsInsideALineIsAnError) {
   const std::string report = reportLine(errors::inputPastEndOfFile, site);
   for (const char* input : {"", "radio.b90\n"}) {
-    EXPECT_EXIT(
-        {
-          startConsole(true, true, false);
-          terminal.typeBytes(input);
-          promptForLine("Name", site);
-        },
-        ExitedWithCode(255), Eq("Name? \r\n" + report + "\r\n"))
-        << "input [" << input << "]";
+    startConsole(true, true);
+    terminal.typeBytes(input);
+    const Ended ended = runToTheEnd([&] { console->promptForLine("Name", site); });
+    EXPECT_EQ(ended.exitStatus, 255) << "input [" << input << "]";
+    EXPECT_EQ(terminal.output(), "Name? \r\n" + report + "\r\n") << "input [" << input << "]";
   }
   // On the screen the line is shown to its end before the report, which is
   // wider than the screen's 80 columns.
   ASSERT_GT(report.size(), 80u);
-  EXPECT_EXIT(
-      {
-        startConsole(false, true, true);
-        terminal.typeBytes("radio.b90");
-        promptForLine("Name", site);
-      },
-      ExitedWithCode(255),
-      Eq(screen("Name? radio.b90\n" + report.substr(0, 80) + "\n" + report.substr(80))));
+  startConsole(false, true);
+  terminal.typeBytes("radio.b90");
+  const Ended ended = runToTheEnd([&] { console->promptForLine("Name", site); });
+  EXPECT_EQ(ended.exitStatus, 255);
+  EXPECT_EQ(terminal.screenText(),
+            "Name? radio.b90\n" + report.substr(0, 80) + "\n" + report.substr(80));
 }
 
 TEST_F(EndingTest, ABreakInTheEditorEndsRightAfterTheTypedCharacters) {
   // The cursor stands inside the line when the break comes: the rest of the
   // line is shown first. Then the key wait, on the console.
-  const std::string expected = screen("Name? abc*Break*\nHit any key to return to system");
-  EXPECT_EXIT(
-      {
-        startConsole(false, false, true);
-        startUp();
-        terminal.setOnInterrupt([] { fakes::pressBreakKey(); });
-        terminal.typeBytes("abc");
-        terminal.pressKey(KeyCode::left);
-        terminal.pressKey(KeyCode::left);
-        terminal.queueInterrupt();
-        promptForLine("Name", site);
-      },
-      ExitedWithCode(0), Eq(expected));
+  const std::string expected = "Name? abc*Break*\nHit any key to return to system";
+  startConsole(false, false);
+  startBreakMonitor(&breakRequested);
+  terminal.setOnInterrupt([] { fakes::pressBreakKey(); });
+  terminal.typeBytes("abc");
+  terminal.pressKey(KeyCode::left);
+  terminal.pressKey(KeyCode::left);
+  terminal.queueInterrupt();
+  Ended ended = runToTheEnd([&] { console->promptForLine("Name", site); });
+  EXPECT_EQ(ended.reason, EndReason::userBreak);
+  EXPECT_EQ(ended.exitStatus, 0);
+  EXPECT_EQ(terminal.screenText(), expected);
   // Ctrl+C typed as a byte, from a keyboard and from a redirected input.
-  EXPECT_EXIT(
-      {
-        startConsole(false, false, true);
-        terminal.typeBytes("abc");
-        terminal.pressKey(KeyCode::left);
-        terminal.typeBytes("\x03");
-        promptForLine("Name", site);
-      },
-      ExitedWithCode(0), Eq(expected));
-  EXPECT_EXIT(
-      {
-        startConsole(true, true, false);
-        terminal.typeBytes("abc\x03more\r");
-        promptForLine("Name", site);
-      },
-      ExitedWithCode(0), Eq(std::string("Name? *Break*")));
+  startConsole(false, false);
+  terminal.typeBytes("abc");
+  terminal.pressKey(KeyCode::left);
+  terminal.typeBytes("\x03");
+  ended = runToTheEnd([&] { console->promptForLine("Name", site); });
+  EXPECT_EQ(ended.exitStatus, 0);
+  EXPECT_EQ(terminal.screenText(), expected);
+  startConsole(true, true);
+  terminal.typeBytes("abc\x03more\r");
+  ended = runToTheEnd([&] { console->promptForLine("Name", site); });
+  EXPECT_EQ(ended.reason, EndReason::userBreak);
+  EXPECT_EQ(terminal.output(), "Name? *Break*");
   // A break pending while a redirected input is read is a break too.
-  EXPECT_EXIT(
-      {
-        startConsole(true, true, false);
-        startUp();
-        terminal.setOnInterrupt([] { fakes::pressBreakKey(); });
-        terminal.typeBytes("abc");
-        terminal.queueInterrupt();
-        promptForLine("Name", site);
-      },
-      ExitedWithCode(0), Eq(std::string("Name? *Break*")));
+  startConsole(true, true);
+  startBreakMonitor(&breakRequested);
+  terminal.setOnInterrupt([] { fakes::pressBreakKey(); });
+  terminal.typeBytes("abc");
+  terminal.queueInterrupt();
+  ended = runToTheEnd([&] { console->promptForLine("Name", site); });
+  EXPECT_EQ(ended.reason, EndReason::userBreak);
+  EXPECT_EQ(terminal.output(), "Name? *Break*");
 }
 
 TEST_F(EndingTest, TheEndClosesTheDataFileAndReportsAFailingClose) {
-  EXPECT_EXIT(
-      {
-        startConsole(true, true, false);
-        registerDataFileClose([] { printText("closed "); });
-        endProgram();
-      },
-      ExitedWithCode(0), Eq(std::string("closed ")));
+  fakes::FakeFileSystem disk;
+  disk.addFile("C:\\RADIO.B90", "r");
+  startConsole(true, true);
+  Ended ended = runToTheEnd([&] {
+    openByteFile(dataFile, "radio.b90", disk);
+    writeByteAt(dataFile, 1, 'w');
+    breakProgram();
+  });
+  EXPECT_EQ(ended.exitStatus, 0);
+  EXPECT_EQ(dataFile.handle, nullptr);
+  EXPECT_EQ(disk.openHandles(), 0);
+  EXPECT_EQ(disk.contents("C:\\RADIO.B90"), "w");
+  EXPECT_EQ(terminal.output(), "*Break*");
+
   // A failing close is reported once, and the end goes on without it.
-  EXPECT_EXIT(
-      {
-        startConsole(true, true, false);
-        registerDataFileClose([] { raiseRunTimeError(errors::pathFileAccessError, site); });
-        breakProgram();
-      },
-      ExitedWithCode(255),
-      Eq("*Break*\r\n" + reportLine(errors::pathFileAccessError, site) + "\r\n"));
+  fakes::FaultyFileSystem faulty(disk);
+  faulty.failCall(fakes::FileCall::close, 1, FileFault::accessDenied);
+  startConsole(true, true);
+  ended = runToTheEnd([&] {
+    openByteFile(dataFile, "radio.b90", faulty);
+    breakProgram();
+  });
+  EXPECT_EQ(ended.exitStatus, 255);
+  EXPECT_EQ(dataFile.handle, nullptr);
+  EXPECT_TRUE(fakes::equalsWithAddresses("*Break*" + fakes::reportText("Path/File access error"),
+                                         terminal.output()))
+      << terminal.output();
+  // On the console the key wait follows the report, as for any report.
+  startConsole(false, false);
+  faulty.failCall(fakes::FileCall::close, 2, FileFault::ioError);
+  runToTheEnd([&] { openByteFile(dataFile, "radio.b90", faulty); });
+  const std::string report = fakes::reportText("Device I/O error");
+  EXPECT_TRUE(fakes::equalsWithAddresses(
+      "\n" + report.substr(2, report.size() - 4) + "\n\nHit any key to return to system",
+      terminal.screenText()))
+      << terminal.screenText();
 }
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -216,19 +259,28 @@ TEST_F(EndingTest, TheEndClosesTheDataFileAndReportsAFailingClose) {
 #endif
 #endif
 
-TEST_F(EndingTest, RunningOutOfMemoryIsARunTimeError) {
+TEST(OutOfMemory, ARunTimeErrorReportIsMadeOnceTheReserveIsGivenBack) {
 #ifdef TALLIROS_ASAN
   GTEST_SKIP() << "the address sanitizer ends a failed allocation itself";
 #endif
-  EXPECT_EXIT(
-      {
-        startConsole(true, true, false);
-        startUp();
-        volatile std::size_t tooMuch = std::numeric_limits<std::size_t>::max() / 2;
-        void* memory = ::operator new(tooMuch);
-        ::operator delete(memory);
-      },
-      ExitedWithCode(255), fakes::isReportText(fakes::reportText("Out of memory")));
+  MemoryReserve reserve;
+  ASSERT_TRUE(reserve.held());
+  std::optional<ProgramEnd> end;
+  try {
+    volatile std::size_t tooMuch = std::numeric_limits<std::size_t>::max() / 2;
+    void* memory = ::operator new(tooMuch);
+    ::operator delete(memory);
+  } catch (const std::bad_alloc&) {
+    reserve.release();
+    end = outOfMemoryEnd();
+  }
+  ASSERT_TRUE(end.has_value());
+  EXPECT_FALSE(reserve.held());
+  EXPECT_EQ(end->reason(), EndReason::report);
+  EXPECT_EQ(end->exitStatus(), 255);
+  EXPECT_TRUE(fakes::equalsWithAddresses(fakes::reportText("Out of memory"),
+                                         "\r\n" + end->reportLine() + "\r\n"))
+      << end->reportLine();
 }
 
 }  // namespace

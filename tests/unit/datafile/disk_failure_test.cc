@@ -1,4 +1,4 @@
-#include "termination/disk_failure.h"
+#include "datafile/disk_failure.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,50 @@
+#include "app/ending_sequence.h"
+
+#include <optional>
+#include <utility>
+
+#include "platform/process.h"
+
+namespace talliros {
+namespace {
+
+void announceEnd(const ProgramEnd& end, Console& console) {
+  switch (end.reason()) {
+    case EndReason::normal: return;
+    case EndReason::userBreak:
+      console.discardTypedKeys();
+      console.printRaw("*Break*");
+      return;
+    case EndReason::report:
+      console.lineEndNow();
+      console.printRaw(end.reportLine());
+      console.lineEndNow();
+      return;
+  }
+}
+
+}  // namespace
+
+int runEndingSequence(ProgramEnd end, Console& console, ByteFile& dataFile) {
+  announceEnd(end, console);
+  if (std::optional<ProgramEnd> failed = closeAtEnd(dataFile)) {
+    end = std::move(*failed);
+    announceEnd(end, console);
+  }
+  if (end.reason() != EndReason::normal && console.bothStreamsAreConsole()) {
+    console.lineEndNow();
+    console.printRaw("Hit any key to return to system");
+    console.pauseBeforeKeyWait();
+    // Everything typed so far is dropped, a break key pressed again during
+    // the pause included: only a key pressed from here on ends the wait.
+    console.discardTypedKeys();
+    console.breakFlag().store(false);
+    console.waitForAnyKey();
+    console.lineEndNow();
+  }
+  console.restoreConsole();
+  stopBreakMonitor();
+  return end.exitStatus();
+}
+
+}  // namespace talliros

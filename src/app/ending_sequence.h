@@ -1,0 +1,23 @@
+#pragma once
+// The ending sequence, which main runs with the end it caught, the console
+// and the data file.
+
+#include "console/console.h"
+#include "datafile/byte_file.h"
+#include "termination/ending.h"
+
+namespace talliros {
+
+// 1. What the end says: after a break, "*Break*" where the last output left
+//    off (every key typed so far dropped first); after a report, its line
+//    between two line ends; after the normal end, nothing. On standard
+//    output when it is redirected, without any break check.
+// 2. The data file closed if it is still open; a failure there is reported
+//    the same way and becomes the end.
+// 3. After a break or a report, when both standard streams are the console:
+//    "Hit any key to return to system" and the wait for one key.
+// 4. The console and the system's break handling given back.
+// Returns the process's exit status.
+int runEndingSequence(ProgramEnd end, Console& console, ByteFile& dataFile);
+
+}  // namespace talliros
