@@ -23,6 +23,7 @@
 #include "console/line_editor.h"
 #include "platform/terminal.h"
 #include "platform/vt_keys.h"
+#include "termination/ending.h"
 
 namespace {
 
@@ -143,20 +144,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view keys(reinterpret_cast<const char*>(data + 4), size - 4);
 
   FakeTerminal terminal(screenSize, flags & 1, flags & 2, (flags & 4) == 0, keys);
-  initConsole(terminal);
-  if (flags & 32) clearScreen();
+  BreakFlag breakRequested{false};
+  Console console(terminal, breakRequested);
+  if (flags & 32) console.clearScreen();
   const std::string printed(before & 0x7F, 'P');
   if (before & 0x80) {
-    printLine(printed);
+    console.printLine(printed);
   } else {
-    printText(printed);
+    console.printText(printed);
   }
-  const std::string item = promptForLine(prompts[(flags >> 3) & 3]);
+  const std::string item = console.promptForLine(prompts[(flags >> 3) & 3]);
   check(item.size() <= maxLineLength);
 
-  const ConsoleState& console = consoleState();
-  check(console.cursorRow >= 1 && console.cursorRow <= std::max(1, console.screenHeight - 1));
-  check(console.cursorColumn >= 1 && console.cursorColumn <= console.screenWidth + 1);
-  restoreConsole();
+  const ConsoleState& state = console.state();
+  check(state.cursorRow >= 1 && state.cursorRow <= std::max(1, state.screenHeight - 1));
+  check(state.cursorColumn >= 1 && state.cursorColumn <= state.screenWidth + 1);
+  console.restoreConsole();
   return 0;
 }

@@ -16,8 +16,8 @@
 #include <string>
 #include <string_view>
 
-#include "console/key_decoder.h"
 #include "console/line_editor.h"
+#include "platform/key.h"
 #include "platform/vt_keys.h"
 
 namespace {
@@ -26,6 +26,11 @@ using namespace talliros;
 
 void check(bool condition) {
   if (!condition) std::abort();
+}
+
+// A byte of redirected input: the key it names, or typed.
+Key keyForRedirectedByte(unsigned char byte) {
+  return namedByteKey(byte).value_or(Key{KeyCode::character, byte});
 }
 
 bool sameKey(const Key& a, const Key& b) { return a.code == b.code && a.byte == b.byte; }

@@ -42,8 +42,10 @@ constexpr std::string_view moduleName = "TALLIROS";
 // The program's code is one segment; its number is fixed for the build.
 constexpr std::uint16_t codeSegment = 0x1F6B;
 
-// The source files that hold the program's failing steps, each given its
-// own run of offsets so that no two steps can ever share an address.
+// The source files that hold the program's failing steps, by base name,
+// each given its own run of offsets so that no two steps can ever share an
+// address. tests/source/check_statement_addresses.py holds this list to the
+// files that do raise.
 constexpr std::array<std::string_view, 7> stepFiles = {
     "flow.cc",        "conversion_pass.cc", "byte_file.cc",  "ending.cc",
     "file_exists.cc", "full_path.cc",       "line_input.cc",

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -15,6 +16,8 @@
 #include "console/console.h"
 #include "conversion/conversion_pass.h"
 #include "conversion/model_layout.h"
+#include "datafile/byte_file.h"
+#include "platform/process.h"
 #include "platform/win32_file_system.h"
 #include "platform/win32_process.h"
 #include "support/fake_terminal.h"
@@ -122,8 +125,8 @@ std::string convertedFirst(std::size_t entries) {
   return bytes;
 }
 
-// A directory of a fixed name, so that the process that runs the pass and
-// the test that looks at the file afterwards meet there.
+// A directory of a fixed name in the temporary folder, the current one while
+// the test runs.
 class PassDirectory {
  public:
   PassDirectory() {
@@ -166,18 +169,29 @@ class PassDirectory {
   wchar_t previous_[MAX_PATH + 1] = {};
 };
 
-// The pass of a run whose both streams are redirected, to its end.
-[[noreturn]] void runBrokenPass(int afterWrite, DWORD controlType) {
-  static FakeTerminal terminal;
+// The pass of a run whose both streams are redirected, with the break
+// monitor watching, up to the end it throws; then the ending's close of the
+// data file. What the pass printed.
+std::string runBrokenPass(int afterWrite, DWORD controlType, std::optional<ProgramEnd>& end) {
+  FakeTerminal terminal;
   terminal.setOutputRedirected(true);
   terminal.setInputRedirected(true);
   terminal.setHasScreen(false);
-  terminal.setCopyOutputToStderr(true);
-  startUp();
-  initConsole(terminal);
+  BreakFlag breakRequested{false};
+  startBreakMonitor(&breakRequested);
+  Console console(terminal, breakRequested);
+  ByteFile dataFile;
   BreakingDisk disk(afterWrite, controlType);
-  runConversionPass(tk931Layout, "RADIO.B90", disk);
-  endProgram();
+  try {
+    runConversionPass(tk931Layout, "RADIO.B90", console, disk, dataFile);
+  } catch (ProgramEnd& raised) {
+    end = std::move(raised);
+  }
+  EXPECT_FALSE(closeAtEnd(dataFile).has_value());
+  stopBreakMonitor();
+  // A close held in the handler is let go, as the program's own end does.
+  win32::mainFlowEnded();
+  return terminal.output();
 }
 
 TEST(Win32BreakDuringThePass, EveryControlEventLeavesOnlyWholeEntries) {
@@ -185,12 +199,15 @@ TEST(Win32BreakDuringThePass, EveryControlEventLeavesOnlyWholeEntries) {
   // Writes 5 and 6 are entry 3's low and high bytes.
   for (const DWORD controlType : {CTRL_C_EVENT, CTRL_BREAK_EVENT, CTRL_CLOSE_EVENT}) {
     for (const int afterWrite : {5, 6}) {
+      SCOPED_TRACE(testing::Message() << "event " << controlType << " after write " << afterWrite);
       directory.write(channelFile());
-      EXPECT_EXIT(runBrokenPass(afterWrite, controlType), ::testing::ExitedWithCode(0),
-                  "^Processing data file for TK-931\\.\\.\\r\\n\\*Break\\*$")
-          << "event " << controlType << " after write " << afterWrite;
-      EXPECT_EQ(directory.read(), convertedFirst(3))
-          << "event " << controlType << " after write " << afterWrite;
+      std::optional<ProgramEnd> end;
+      EXPECT_EQ(runBrokenPass(afterWrite, controlType, end),
+                "Processing data file for TK-931..\r\n");
+      ASSERT_TRUE(end.has_value());
+      EXPECT_EQ(end->reason(), EndReason::userBreak);
+      EXPECT_EQ(end->exitStatus(), 0);
+      EXPECT_EQ(directory.read(), convertedFirst(3));
     }
   }
 }
