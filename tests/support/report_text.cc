@@ -34,11 +34,4 @@ bool equalsWithAddresses(std::string_view expected, std::string_view seen) {
   return expected.size() == seen.size() && startsWithExpected(expected, seen);
 }
 
-bool containsWithAddresses(std::string_view expected, std::string_view seen) {
-  for (std::size_t start = 0; start + expected.size() <= seen.size(); ++start) {
-    if (startsWithExpected(expected, seen.substr(start))) return true;
-  }
-  return false;
-}
-
 }  // namespace talliros::fakes
