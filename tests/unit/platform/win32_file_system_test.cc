@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "datafile/disk_failure.h"
 #include "support/win32_fixture.h"
-#include "termination/disk_failure.h"
 #include "termination/run_time_error.h"
 
 namespace talliros {
