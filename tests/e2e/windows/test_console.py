@@ -5,67 +5,12 @@ the scrolling window, and the console as it is given back at every end."""
 
 import unittest
 
-import wine_harness as w
-from wine_harness import h
-
-# keys typed -> the stages of the edit: (keys, the line shown after them, the
-# cursor's index in the line). A stage ends when the screen shows its line:
-# Wine's console reads Esc and a key close behind it as Alt and that key, so
-# Esc is a stage of its own, after a stage that shows a line it changes.
-# After End and Enter the program reports the line it took as a missing
-# file's name.
-EDITS = {
-    "typed text": [(["radio.b90"], "radio.b90", 9)],
-    "backspace": [(["radiox", "<BSpace>", ".b90"], "radio.b90", 9)],
-    "backspace at the start": [(["<BSpace>", "ab"], "ab", 2)],
-    "delete under the cursor": [(["abcd", "<Left>", "<Left>", "<DC>"], "abd", 2)],
-    "left then overwrite": [(["abcd", "<Left>", "<Left>", "X"], "abXd", 3)],
-    "right at the end types a blank": [(["ab", "<Right>", "<Right>", "c"], "ab  c", 5)],
-    "right inside moves": [(["abcd", "<Home>", "<Right>", "X"], "aXcd", 2)],
-    "home and end": [(["bcd", "<Home>", "a", "<End>", "e"], "acde", 4)],
-    "word moves": [(["abc def ghi", "<C-Left>", "<C-Left>", "X", "<C-Right>", "Y"],
-                    "abc Xef Yhi", 9)],
-    "insert, then overwrite after a move": [(["abcd", "<Home>", "<IC>", "XY", "<Right>", "Z"],
-                                             "XYaZcd", 4)],
-    "insert toggled off again": [(["abcd", "<Home>", "<IC>", "X", "<IC>", "Y"], "XYbcd", 2)],
-    "ctrl+end deletes to the end": [(["abcdef", "<Home>", "<Right>", "<Right>", "<C-End>"],
-                                     "ab", 2)],
-    "esc deletes the line": [(["abc"], "abc", 3), (["<Escape>"], "", 0), (["de"], "de", 2)],
-    "esc ends insert mode": [(["abc", "<Home>", "<IC>"], "abc", 0), (["<Escape>"], "", 0),
-                             (["de", "<Home>", "X"], "Xe", 1)],
-    # The name starts at column 64: the stops are columns 65, 73, ...
-    "tab to the next stop": [(["ab", "<Tab>", "c"], "ab" + " " * 7 + "c", 10)],
-    "a line wrapping at the right edge": [(["abcdefghijklmnopqrstuvw"],
-                                           "abcdefghijklmnopqrstuvw", 23)],
-    "edit across the wrap": [(["abcdefghijklmnopqrstuvw", "<Home>", "<IC>", "123"],
-                              "123abcdefghijklmnopqrstuvw", 3)],
-    "backspace back across the wrap": [(["abcdefghijklmnopqrst"] + ["<BSpace>"] * 5,
-                                        "abcdefghijklmno", 15)],
-    "key without a function": [(["ab", "<F1>", "c"], "abc", 3)],
-}
+from common import cases
+from common import harness as h
+from windows import harness as w
 
 
-class Screen(w.WineTest):
-    def test_banner_and_prompt(self):
-        # A 20-byte name: 17 fit after the prompt on 80 columns, all on 100.
-        name = "radio" * 4
-        for width, height in ((80, 25), (100, 30)):
-            with self.subTest(size="%dx%d" % (width, height)):
-                run = self.terminal(width, height)
-                screen = run.wait_for_rows(h.BANNER + [h.PROMPT], 1, "banner")
-                self.assertEqual(screen.rows[h.PROMPT_ROW:], [""] * (height - h.PROMPT_ROW))
-                self.assertEqual(screen.row(4).index("01-06-2006") + 1, 60)
-
-                run.type(name)
-                rows = h.rows_of([h.PROMPT + name], width)
-                run.wait_for_rows(rows, h.PROMPT_ROW, "the typed name",
-                                  cursor=h.prompt_cursor(len(name), width), shown=True)
-
-                run.type("<Enter>")
-                run.wait_for_end()
-                run.wait_for_rows([h.not_found(name), "PROMPT"], h.PROMPT_ROW + len(rows))
-                self.assertEqual(run.program_status(), 0)
-
+class Screen(cases.ScreenChecks, w.WineTest):
     def test_pc_glyphs(self):
         # "é" typed is byte 130 of the PC character set, shown as its glyph
         # and left alone by the raising to capitals.
@@ -74,31 +19,6 @@ class Screen(w.WineTest):
         run.wait_for_end()
         run.wait_for_rows([h.PROMPT + "\u00e9x", "File \u00e9X not found", "PROMPT"],
                           h.PROMPT_ROW)
-        self.assertEqual(run.program_status(), 0)
-
-    def test_bottom_row_stays_blank_while_the_window_scrolls(self):
-        width, height = 80, 25
-        run = self.terminal(width, height)
-        rounds = 7  # each malformed line takes three rows: past the window's foot
-        for _ in range(rounds):
-            run.type("a,b", "<Enter>")
-        history = h.BANNER + [h.PROMPT + "a,b", "", h.REDO] * rounds
-        window = height - 1
-        run.wait_for_rows((history + [h.PROMPT])[-window:] + [""], 1, "scrolled window",
-                          cursor=(h.NAME_COLUMN, window))
-
-        # A name that wraps on the window's last row scrolls it once more.
-        name = "w" * 30 + "b90"
-        run.type(name)
-        typed = h.rows_of([h.PROMPT + name], width)
-        run.wait_for_rows((history + typed)[-window:] + [""], 1, "wrapped name",
-                          cursor=(h.NAME_COLUMN + len(name) - width, window))
-
-        run.type("<Enter>")
-        run.wait_for_end()
-        lines = history + typed + [h.not_found(name), "PROMPT"]
-        screen = run.wait_for_rows(lines[-window:], 1, "the report")
-        self.assertEqual(screen.row(height), "")
         self.assertEqual(run.program_status(), 0)
 
     def test_input_from_a_file(self):
@@ -115,39 +35,7 @@ class Screen(w.WineTest):
         self.assertEqual(run.program_status(), 255)
 
 
-class LineEditor(w.WineTest):
-    def test_keys(self):
-        for description, stages in EDITS.items():
-            with self.subTest(description):
-                run = self.terminal()
-                for keys, line, cursor in stages:
-                    run.type(*keys)
-                    # Blanks at a row's end may be left out of Wine's pane.
-                    rows = h.rows_of([h.PROMPT + line], 80)
-                    run.wait_for_rows(rows + [""], h.PROMPT_ROW, "the edited line",
-                                      cursor=h.prompt_cursor(cursor, 80), shown=True)
-                run.type("<End>", "<Enter>")
-                run.wait_for_end()
-                run.wait_for_rows([h.not_found(line.rstrip())], h.PROMPT_ROW + len(rows))
-                self.assertEqual(run.program_status(), 0)
-
-    def test_line_of_255_bytes_at_most(self):
-        run = self.terminal()
-        run.type("a" * 255)
-        rows = h.rows_of([h.PROMPT + "a" * 255], 80)
-        run.wait_for_rows(rows + [""], h.PROMPT_ROW, "255 bytes")
-        run.type("bc", "<Home>", "<IC>", "d")  # longer at the end, and in insert mode
-        screen = run.wait_for(lambda screen: screen.cursor == (h.NAME_COLUMN, h.PROMPT_ROW),
-                              "the cursor at the line's start")
-        self.assertEqual(screen.rows[h.PROMPT_ROW - 1:h.PROMPT_ROW + 3], rows)
-
-        run.type("<End>", "<Enter>")
-        run.wait_for_end()
-        # "File " fits; the name does not fit after it; " not found" follows it.
-        rows_after = ["File ", "A" * 80, "A" * 80, "A" * 80, "A" * 15 + " not found", "PROMPT"]
-        run.wait_for_rows(rows_after, h.PROMPT_ROW + len(rows))
-        self.assertEqual(run.program_status(), 0)
-
+class LineEditor(cases.TerminalEditChecks, w.WineTest):
     def test_redo_from_start(self):
         run = self.terminal()
         run.type('"radio" x', "<Enter>")
