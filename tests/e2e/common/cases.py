@@ -342,3 +342,22 @@ class ScreenChecks:
         screen = run.wait_for_rows(lines[-window:], 1, "the report")
         self.assertEqual(screen.row(height), "")
         self.assertEqual(run.program_status(), 0)
+
+
+class GlyphChecks:
+    """A byte from 128 up typed in a terminal: shown as its glyph, one cell
+    each, and left alone by the raising to capitals. For a ProgramTest of the
+    suite's own, which says how its pane's "\u00e9" reaches the program."""
+
+    # "\u00e9" typed, as the screen shows the bytes that the program takes
+    # from it.
+    typed_e_acute_shown = None
+
+    def test_high_bytes_in_a_terminal(self):
+        run = self.terminal()
+        run.type("\u00e9x", "<Enter>")
+        run.wait_for_end()
+        shown = self.typed_e_acute_shown
+        run.wait_for_rows([h.PROMPT + shown + "x", "File " + shown + "X not found", "PROMPT"],
+                          h.PROMPT_ROW)
+        self.assertEqual(run.program_status(), 0)

@@ -219,3 +219,11 @@ class ProgramTest(h.ProgramTest):
 
     def redirected(self, stdin, **options):
         return run_redirected(stdin, self.workdir, **options)
+
+    def users(self):
+        """Who runs the program, by name -> what drops to that user: the
+        superuser too must respect a file's modes, so a superuser's run is
+        checked again as an unprivileged user."""
+        if os.geteuid() != 0:
+            return {"this user": None}
+        return {"superuser": None, "unprivileged": drop_to_nobody}

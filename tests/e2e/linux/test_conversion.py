@@ -23,12 +23,6 @@ class Refusals(lx.ProgramTest):
     """Files the program may open for reading only: the first write is
     refused, the file stays as it was."""
 
-    def users(self):
-        """Who runs the program: the superuser too must not write the file."""
-        if os.geteuid() != 0:
-            return {"this user": None}
-        return {"superuser": None, "unprivileged": lx.drop_to_nobody}
-
     def test_file_not_writable(self):
         data = h.data_file(random.Random(75), h.TK931, 600, h.LOW_CHANNELS)
         expected = h.redirected_dialogue(["radio.b90"], h.crlf(

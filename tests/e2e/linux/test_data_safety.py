@@ -79,11 +79,6 @@ class CaseVariants(lx.ProgramTest):
     """Each case: what lies beside radio.b90 (or instead of it), and what
     typing radio.b90 must do."""
 
-    def users(self):
-        if os.geteuid() != 0:
-            return {"this user": None}
-        return {"superuser": None, "unprivileged": lx.drop_to_nobody}
-
     def run_case(self, make, expected, status, preexec=None, with_data_file=True):
         """Makes the entries, runs the program, and checks its output and
         that only radio.b90 changed (and as the channel rule says)."""

@@ -18,17 +18,11 @@ class ScreenLayout(cases.ScreenChecks, lx.ProgramTest):
         self.assertRedirectedOutput(done, expected, 0)
 
 
-class Glyphs(lx.ProgramTest):
+class Glyphs(cases.GlyphChecks, lx.ProgramTest):
     """Bytes from 128 up are shown as their code page 437 glyphs, one cell
     each; redirected output gets them unchanged."""
 
-    def test_high_bytes_in_a_terminal(self):
-        run = self.terminal()
-        run.type("\u00e9x", "<Enter>")  # UTF-8 0xC3 0xA9, then x
-        run.wait_for_end()
-        run.wait_for_rows([h.PROMPT + "\u251c\u2310x", "File \u251c\u2310X not found", "PROMPT"],
-                          h.PROMPT_ROW)
-        self.assertEqual(run.program_status(), 0)
+    typed_e_acute_shown = "\u251c\u2310"  # UTF-8 0xC3 0xA9
 
     def test_high_bytes_redirected(self):
         done = self.redirected(b"\xc3\xa9x\r")

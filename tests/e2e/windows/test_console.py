@@ -10,16 +10,9 @@ from common import harness as h
 from windows import harness as w
 
 
-class Screen(cases.ScreenChecks, w.WineTest):
-    def test_pc_glyphs(self):
-        # "é" typed is byte 130 of the PC character set, shown as its glyph
-        # and left alone by the raising to capitals.
-        run = self.terminal()
-        run.type("\u00e9x", "<Enter>")
-        run.wait_for_end()
-        run.wait_for_rows([h.PROMPT + "\u00e9x", "File \u00e9X not found", "PROMPT"],
-                          h.PROMPT_ROW)
-        self.assertEqual(run.program_status(), 0)
+class Screen(cases.ScreenChecks, cases.GlyphChecks, w.WineTest):
+    # "\u00e9" typed is byte 130 of the PC character set, shown as its glyph.
+    typed_e_acute_shown = "\u00e9"
 
     def test_input_from_a_file(self):
         # The screen shows the banner and the echo; control bytes of the name

@@ -9,7 +9,7 @@ import unittest
 
 from common import cases
 from common import harness as h
-from common.cases import OTHER, PLAIN_TK931
+from common.cases import PLAIN_TK931
 from windows import harness as w
 
 # The cases of every build, and the Windows program's own.
