@@ -40,9 +40,23 @@ TERMINAL_CASES = {
                                        "abcdefghijklmno", 15),
     "esc on a wrapped line": (["abcdefghijklmnopqrstuvw", "<Escape>", "ab"], "ab", 2),
     "key without a function": (["ab", "<F1>", "c"], "abc", 3),
+    # Esc and a letter together: Alt with the letter, no Esc.
+    "alt with a letter": (["abc", "<M-a>", "d"], "abcd", 4),
+    "esc and a letter in one send": (["abc", "\x1bq", "d"], "abcd", 4),
     # Neither suspend, quit nor stop the output: keys without a function.
     "ctrl+z, ctrl+backslash, ctrl+s": (["ab", "<C-z>", "<C-\\>", "<C-s>", "c"], "abc", 3),
 }
+
+
+def type_keys(run, keys):
+    """Types the keys; after each Esc, waits until the program has taken it
+    (the line erased): a key that follows Esc closely is Alt with that key."""
+    for key in keys:
+        run.type(key)
+        if key == "<Escape>":
+            run.wait_for(lambda screen: screen.row(h.PROMPT_ROW).rstrip() == h.PROMPT.rstrip()
+                         and screen.row(h.PROMPT_ROW + 1).strip() == ""
+                         and screen.cursor == (h.NAME_COLUMN, h.PROMPT_ROW), "the line erased")
 
 
 class TerminalKeys(h.ProgramTest):
@@ -50,7 +64,7 @@ class TerminalKeys(h.ProgramTest):
         for description, (keys, line, cursor) in TERMINAL_CASES.items():
             with self.subTest(description):
                 run = self.terminal()
-                run.type(*keys)
+                type_keys(run, keys)
                 rows = h.rows_of([h.PROMPT + line], 80)
                 expected_cursor = h.prompt_cursor(cursor, 80)
                 screen = run.wait_for(
