@@ -246,6 +246,8 @@ EDITS = {
     "backspace back across the wrap": [(["abcdefghijklmnopqrst"] + ["<BSpace>"] * 5,
                                         "abcdefghijklmno", 15)],
     "key without a function": [(["ab", "<F1>", "c"], "abc", 3)],
+    # Alt with a letter: a key without a function, never Esc and the letter.
+    "alt with a letter": [(["abc"], "abc", 3), (["<M-a>", "d"], "abcd", 4)],
 }
 
 

@@ -14,12 +14,13 @@ EDITS = dict(cases.EDITS, **{
                                           "Zbc  def", 1)],
     "ctrl+end ends insert mode": [(["abcd", "<Home>", "<IC>", "<C-End>", "xy", "<Home>", "Z"],
                                    "Zy", 1)],
-    "esc ends insert mode at the line's end": [(["abc", "<IC>", "<Escape>", "de", "<Home>", "X"],
-                                                "Xe", 1)],
+    "esc ends insert mode at the line's end": [(["abc", "<IC>", "<Escape>"], "", 0),
+                                               (["de", "<Home>", "X"], "Xe", 1)],
     "tab at a stop": [(["a", "<Tab>", "b"], "a" + " " * 8 + "b", 10)],
-    # Esc with the keys close behind it, all in one stage.
-    "esc deletes the line, keys close behind": [(["abc", "<Escape>", "de"], "de", 2)],
-    "esc on a wrapped line": [(["abcdefghijklmnopqrstuvw", "<Escape>", "ab"], "ab", 2)],
+    "esc on a wrapped line": [(["abcdefghijklmnopqrstuvw", "<Escape>"], "", 0),
+                              (["ab"], "ab", 2)],
+    # Esc and a letter arriving together are Alt with the letter.
+    "esc and a letter in one send": [(["abc", "\x1bq", "d"], "abcd", 4)],
     # Neither suspend, quit nor stop the output: keys without a function.
     "ctrl+z, ctrl+backslash, ctrl+s": [(["ab", "<C-z>", "<C-\\>", "<C-s>", "c"], "abc", 3)],
 })

@@ -94,6 +94,19 @@ class Endings(w.WineTest):
                 self.assertEqual(run.program_status(), 0)
                 self.assertConsoleGivenBack(run, rows)
 
+    def test_keys_typed_just_before_ctrl_c(self):
+        # Typed quickly: the letters still wait in the console's input when
+        # the break comes to the control handler, on a thread of its own.
+        # (Sent in the same write as Ctrl+C, they never reach the console:
+        # the terminal drops its unread input when it raises the interrupt.)
+        run = self.terminal()
+        run.type("ab")
+        run.type("<C-c>")
+        run.wait_for_rows([h.PROMPT + "ab" + h.BREAK, h.KEY_WAIT], h.PROMPT_ROW,
+                          "the letters, then the break")
+        run.answer_key_wait()
+        self.assertEqual(run.program_status(), 0)
+
     def test_normal_end(self):
         run = self.terminal()
         run.type("rad", "<Enter>")
