@@ -20,9 +20,13 @@ MARKER = re.compile(r'^\.\\" \[(linux|windows|end)\]$')
 
 def page_for(system, lines, version):
     """The lines of one system, numbered from 1 in complaints."""
-    kept = []
+    kept = ['.\\" Made from docs/manual.roff by docs/make_manual.py: edit that file.\n']
     block = None
-    for number, line in enumerate(lines, 1):
+    notes = 0
+    while notes < len(lines) and lines[notes].startswith('.\\"') and not MARKER.match(
+            lines[notes].rstrip("\n")):
+        notes += 1
+    for number, line in enumerate(lines[notes:], notes + 1):
         marker = MARKER.match(line.rstrip("\n"))
         if marker:
             name = marker.group(1)
