@@ -28,6 +28,7 @@ import tempfile
 
 import check_manual
 import check_static
+import dialogues
 
 PROGRAM = "bin/talliros"
 MANUAL_PAGE = "share/man/man1/talliros.1.gz"
@@ -40,20 +41,6 @@ FILES = {
     "share/doc/talliros/changelog.gz": 0o644,
     "share/lintian/overrides/talliros": 0o644,
 }
-
-# Typed input, the files the run starts with, and what it must give: the
-# end of its output, its exit status and the files it leaves.
-TK931 = bytearray(478)
-TK931[150:152] = b"\x00\x98"  # channel 0 ...
-CONVERTED = bytearray(TK931)
-CONVERTED[150:152] = b"\xe0\x99"  # ... becomes channel 480
-DIALOGUES = (
-    (b"missing.b90\r", {}, b"File MISSING.B90 not found\r\n", 0, {}),
-    (b"radio.b90\r", {"radio.b90": bytes(TK931)},
-     b"Processing data file for TK-931..\r\nProcess Complete\r\n", 0,
-     {"radio.b90": bytes(CONVERTED)}),
-)
-
 
 def ar_members(data):
     """The members of an ar archive (a Debian package), by name."""
@@ -115,21 +102,7 @@ def program_problems(image, built, strip, folder):
     with open(program, "wb") as out:
         out.write(image)
     os.chmod(program, 0o755)
-    for number, (typed, before, output_end, status, after) in enumerate(DIALOGUES):
-        place = os.path.join(folder, "dialogue%d" % number)
-        os.mkdir(place)
-        for name, data in before.items():
-            with open(os.path.join(place, name), "wb") as out:
-                out.write(data)
-        done = subprocess.run([program], input=typed, stdout=subprocess.PIPE,
-                              stderr=subprocess.STDOUT, cwd=place, timeout=60)
-        if not done.stdout.endswith(output_end) or done.returncode != status:
-            found.append("typed %r, the program gave status %d and the output %r"
-                         % (typed, done.returncode, done.stdout[-120:]))
-        for name, data in after.items():
-            with open(os.path.join(place, name), "rb") as result:
-                if result.read() != data:
-                    found.append("typed %r, %s is not converted" % (typed, name))
+    found += dialogues.problems([program], folder)
     return found
 
 

@@ -1,14 +1,15 @@
 #!/usr/bin/env python3
 """What cpack makes for Windows users:
 
-    check_package.py CPACK CONFIG PROGRAM.exe OBJDUMP STRIP VERSION
+    check_package.py CPACK CONFIG PROGRAM.exe OBJDUMP STRIP VERSION [EMULATOR]
 
 Runs CPACK with the build's CONFIG (CPackConfig.cmake) into a temporary
 folder and checks the one zip it makes, talliros-VERSION-windows-x86.zip: it
 holds exactly talliros.exe, README.txt and MANUAL.txt, at its top; its
 talliros.exe is the built PROGRAM stripped by STRIP (the same bytes but for
 the time stamp and the checksum that a strip writes anew), with no debug
-section left and a header for Windows 7 (OBJDUMP reads both); the two texts
+section left and a header for Windows 7 (OBJDUMP reads both), and, run by
+EMULATOR (Wine) when one is named, it holds a dialogue; the two texts
 are plain ASCII with CRLF line ends, README.txt names the version, and
 MANUAL.txt is the Windows manual (check_manual.py). Exit status 0 when all
 holds, 1 otherwise.
@@ -24,6 +25,7 @@ import zipfile
 
 import check_exe
 import check_manual
+import dialogues
 
 TEXTS = ("README.txt", "MANUAL.txt")
 MEMBERS = {"talliros.exe"} | set(TEXTS)
@@ -53,7 +55,7 @@ def without_stamps(image):
     return bytes(image)
 
 
-def program_problems(zipped, program, objdump, strip, folder):
+def program_problems(zipped, program, objdump, strip, emulator, folder):
     found = []
     packaged = os.path.join(folder, "packaged.exe")
     stripped = os.path.join(folder, "stripped.exe")
@@ -68,14 +70,18 @@ def program_problems(zipped, program, objdump, strip, folder):
         found.append("its talliros.exe holds debug sections: %s" % ", ".join(sections))
     _, header = check_exe.problems(check_exe.dump_of(objdump, packaged))
     found += ["its talliros.exe: " + problem for problem in header]
+    if emulator:
+        found += ["its talliros.exe: " + problem
+                  for problem in dialogues.problems([emulator, packaged], folder, timeout=180)]
     return found
 
 
-def problems(archive, program, objdump, strip, version, folder):
+def problems(archive, program, objdump, strip, version, emulator, folder):
     names = archive.namelist()
     if set(names) != MEMBERS or len(names) != len(MEMBERS):
         return ["it holds %s, not %s" % (sorted(names), sorted(MEMBERS))]
-    found = program_problems(archive.read("talliros.exe"), program, objdump, strip, folder)
+    found = program_problems(archive.read("talliros.exe"), program, objdump, strip, emulator,
+                             folder)
     for name in TEXTS:
         found += text_problems(name, archive.read(name))
     if ("Version %s." % version).encode() not in archive.read("README.txt"):
@@ -87,9 +93,11 @@ def problems(archive, program, objdump, strip, version, folder):
 
 
 def main():
-    if len(sys.argv) != 7:
-        sys.exit("usage: check_package.py CPACK CONFIG PROGRAM.exe OBJDUMP STRIP VERSION")
-    cpack, config, program, objdump, strip, version = sys.argv[1:]
+    if len(sys.argv) not in (7, 8):
+        sys.exit("usage: check_package.py CPACK CONFIG PROGRAM.exe OBJDUMP STRIP VERSION "
+                 "[EMULATOR]")
+    cpack, config, program, objdump, strip, version = sys.argv[1:7]
+    emulator = sys.argv[7] if len(sys.argv) == 8 else None
     expected = "talliros-%s-windows-x86.zip" % version
     with tempfile.TemporaryDirectory(prefix="talliros-package-") as folder:
         subprocess.run([cpack, "--config", config, "-B", folder], check=True,
@@ -100,7 +108,7 @@ def main():
             return 1
         with zipfile.ZipFile(os.path.join(folder, expected)) as archive:
             print("%s holds %s" % (expected, ", ".join(archive.namelist())))
-            found = problems(archive, program, objdump, strip, version, folder)
+            found = problems(archive, program, objdump, strip, version, emulator, folder)
     for problem in found:
         print("%s: %s" % (expected, problem))
     return 1 if found else 0
