@@ -192,6 +192,11 @@ def requests_on(log, name):
     return requests
 
 
+def on_the_file(requests):
+    """The requests on the data file alone."""
+    return [request for request in requests if not request.startswith("say ")]
+
+
 @unittest.skipIf(shutil.which("strace") is None, "strace is not installed")
 class OnTheMedium(h.ProgramTest):
     """Before the file is closed, what was written to it is put on the
@@ -224,10 +229,9 @@ class OnTheMedium(h.ProgramTest):
                 self.assertRedirectedOutput(
                     done, h.redirected_dialogue(["radio." + layout.tag], printed(layout, data)), 0)
                 self.assertEqual(after, h.converted(data, layout))
-                writes = 2 * len(layout.entry_offsets)
-                said = [request for request in requests if request.startswith("say ")]
-                self.assertEqual([r for r in requests if r not in said],
-                                 ["pwrite64"] * writes + ["fdatasync", "close"])
+                self.assertEqual(on_the_file(requests),
+                                 ["pwrite64"] * 2 * len(layout.entry_offsets)
+                                 + ["fdatasync", "close"])
                 self.assertEqual(requests[requests.index("close") + 1:],
                                  ["say " + h.COMPLETE + "\\r\\n"])
 
@@ -238,7 +242,7 @@ class OnTheMedium(h.ProgramTest):
         # The open falls back to reading only; the first write is refused.
         done, requests, after = self.traced(h.TK931, data)
         self.assertEqual(done.returncode, 255, done.stdout)
-        on_file = [r for r in requests if not r.startswith("say ")]
+        on_file = on_the_file(requests)
         self.assertEqual(on_file[-2:], ["pwrite64 EBADF", "close"])
         self.assertNotIn("fdatasync", " ".join(on_file))
         self.assertEqual(after, data)
@@ -298,7 +302,7 @@ class OnTheMedium(h.ProgramTest):
                 done, requests, after = self.traced(layout, data, injections)
                 self.assertRedirectedOutput(done, output, status)
                 self.assertEqual(after, h.converted(data, layout, entries=entries))
-                on_file = [r for r in requests if not r.startswith("say ")]
+                on_file = on_the_file(requests)
                 self.assertEqual(len(on_file), writes + 2, on_file)
                 self.assertTrue(all(r.startswith("pwrite64") for r in on_file[:writes]), on_file)
                 self.assertEqual([r.split()[0] for r in on_file[writes:]], ["fdatasync", "close"])
