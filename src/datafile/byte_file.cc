@@ -18,9 +18,18 @@ int refusalError(FileFault fault, DiskRequest request) {
   return diskFailureError(fault, request).value_or(errors::pathFileAccessError);
 }
 
+// A write that failed, or the request that puts the written bytes on the
+// medium: a full medium by its own message, the rest as any refusal.
+int writeFailureError(FileFault fault) {
+  return fault == FileFault::diskFull ? errors::diskFull
+                                      : refusalError(fault, DiskRequest::writing);
+}
+
 // Closes the file before a failure is raised, so that the ending sequence
 // does not meet it again; first puts back the low byte of an entry whose
-// high byte could not be written (as best it can: the disk is failing).
+// high byte could not be written, and puts what was written on the medium
+// (as best it can: the disk is failing, and the failure raised is the one
+// reported).
 [[noreturn]] void closeAndRaise(ByteFile& file, int error, CallSite site) {
   if (file.restoreOnFailure.armed) {
     file.restoreOnFailure.armed = false;
@@ -28,6 +37,7 @@ int refusalError(FileFault fault, DiskRequest request) {
       file.handle->writeByte(file.restoreOnFailure.value);
     }
   }
+  if (file.written) file.handle->flushToMedium();
   file.handle->close();
   file.handle.reset();
   raiseRunTimeError(error, site);
@@ -129,15 +139,11 @@ void writeByteAt(ByteFile& file, Position position, int value, CallSite site) {
   if (value < 0 || value > 255) raiseRunTimeError(errors::illegalFunctionCall, site);
   seekFor(file, position, site);
   const WriteResult written = file.handle->writeByte(static_cast<std::uint8_t>(value));
-  if (written.fault == FileFault::diskFull ||
-      (written.fault == FileFault::none && written.count == 0)) {
-    closeAndRaise(file, errors::diskFull, site);
-  }
-  if (written.fault != FileFault::none) {
-    closeAndRaise(file, refusalError(written.fault, DiskRequest::writing), site);
-  }
+  if (written.fault != FileFault::none) closeAndRaise(file, writeFailureError(written.fault), site);
+  if (written.count == 0) closeAndRaise(file, errors::diskFull, site);
   file.trackedOffset = position;
   file.offsetKnown = true;
+  file.written = true;
 }
 
 void writeHighByteAt(ByteFile& file, Position position, int value, std::uint8_t previousLow,
@@ -149,9 +155,11 @@ void writeHighByteAt(ByteFile& file, Position position, int value, std::uint8_t 
 
 void closeByteFile(ByteFile& file, CallSite site) {
   if (!file.handle) return;
-  const FileFault fault = file.handle->close();
+  const FileFault flushed = file.written ? file.handle->flushToMedium() : FileFault::none;
+  const FileFault closed = file.handle->close();
   file.handle.reset();
-  if (fault != FileFault::none) raiseRunTimeError(refusalError(fault, DiskRequest::other), site);
+  if (flushed != FileFault::none) raiseRunTimeError(writeFailureError(flushed), site);
+  if (closed != FileFault::none) raiseRunTimeError(refusalError(closed, DiskRequest::other), site);
 }
 
 }  // namespace talliros

@@ -28,6 +28,9 @@ struct ByteFile {
     Position position = 0;
     std::uint8_t value = 0;
   } restoreOnFailure;
+  // Whether a byte was written since the open: then the file is put on the
+  // medium before it is closed.
+  bool written = false;
 };
 
 // Opens the named file for byte update, creating it empty when it is
@@ -51,6 +54,9 @@ void writeHighByteAt(ByteFile& file, Position position, int value, std::uint8_t 
                      CallSite site = CallSite::here());
 
 // Closes the file and releases its record; does nothing when it is not open.
+// A file that was written to is first put on the medium, so that what was
+// written is kept once the file is closed; a failure of that is a failure
+// of a write, raised after the file is closed.
 void closeByteFile(ByteFile& file, CallSite site = CallSite::here());
 
 }  // namespace talliros

@@ -88,6 +88,10 @@ class OpenFile {
   virtual FileFault seekTo(std::int64_t offset) = 0;
   virtual ReadResult readByte() = 0;
   virtual WriteResult writeByte(std::uint8_t value) = 0;
+  // Asks the system to put what was written to the file on the medium, and
+  // waits until it is there: once this answers none, pulling the medium or
+  // losing power keeps it. Its faults are those of a write.
+  virtual FileFault flushToMedium() = 0;
   // The handle is given up whatever the system answers; a second call does
   // nothing and answers none.
   virtual FileFault close() = 0;

@@ -148,6 +148,15 @@ class PosixOpenFile final : public OpenFile {
     }
   }
 
+  // The file's data and what is needed to read it back (its length); the
+  // times of the entry may follow later.
+  FileFault flushToMedium() override {
+    while (::fdatasync(fd_) != 0) {
+      if (errno != EINTR) return faultFromErrno(errno);
+    }
+    return FileFault::none;
+  }
+
   FileFault close() override { return closeHandle(); }
 
  private:

@@ -183,11 +183,12 @@ class Win32OpenFile final : public OpenFile {
     if (WriteFile(handle_, &value, 1, &written, nullptr)) {
       return {static_cast<int>(written), FileFault::none};
     }
-    const DWORD error = GetLastError();
-    if (error == ERROR_ACCESS_DENIED && onReadOnlyVolume(handle_)) {
-      return {0, FileFault::writeProtected};
-    }
-    return {0, faultFromWin32Error(error)};
+    return {0, writeFault(GetLastError())};
+  }
+
+  FileFault flushToMedium() override {
+    if (FlushFileBuffers(handle_)) return FileFault::none;
+    return writeFault(GetLastError());
   }
 
   FileFault close() override {
@@ -197,6 +198,11 @@ class Win32OpenFile final : public OpenFile {
   }
 
  private:
+  FileFault writeFault(DWORD error) const {
+    if (error == ERROR_ACCESS_DENIED && onReadOnlyVolume(handle_)) return FileFault::writeProtected;
+    return faultFromWin32Error(error);
+  }
+
   HANDLE handle_;
 };
 

@@ -69,6 +69,9 @@ class FakeOpenFile final : public OpenFile {
     return {1, FileFault::none};
   }
 
+  // Nothing is cached here: what was written is on the disk already.
+  FileFault flushToMedium() override { return entry_ ? FileFault::none : FileFault::accessDenied; }
+
   FileFault close() override {
     closeHandle();
     return FileFault::none;

@@ -1,13 +1,14 @@
 #pragma once
 // A FileSystem that passes every request on to another one (the in-memory
 // fake, or a real one), counts the requests of each kind, and makes chosen
-// ones fail: the n-th open, create, seek, read, write or close answers with
-// a chosen FileFault without reaching the disk (a failing close still
-// closes the file), and the n-th write may instead take nothing and report
-// no fault. Resolutions are counted; they and the drive questions pass
-// through unchanged.
+// ones fail: the n-th open, create, seek, read, write, flush or close
+// answers with a chosen FileFault without reaching the disk (a failing
+// close still closes the file), and the n-th write may instead take nothing
+// and report no fault. Resolutions are counted; they and the drive
+// questions pass through unchanged.
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,7 +17,7 @@
 
 namespace talliros::fakes {
 
-enum class FileCall { resolve, open, create, seek, read, write, close };
+enum class FileCall { resolve, open, create, seek, read, write, flush, close };
 
 class FaultyFileSystem final : public FileSystem {
  public:
@@ -28,6 +29,9 @@ class FaultyFileSystem final : public FileSystem {
   void writeNothingAt(int n);
 
   int calls(FileCall call) const { return counts_[static_cast<std::size_t>(call)]; }
+  // Told of every counted request as it is made, before it is carried out
+  // or failed: the order of the requests, and what else had happened by then.
+  void onEachCall(std::function<void(FileCall)> observer);
   // The access asked for by each open, in order.
   const std::vector<FileAccess>& openAccesses() const { return openAccesses_; }
 
@@ -55,10 +59,11 @@ class FaultyFileSystem final : public FileSystem {
   };
 
   FileSystem& inner_;
-  std::array<int, 7> counts_{};
+  std::array<int, 8> counts_{};
   std::vector<Planned> planned_;
   std::vector<int> emptyWrites_;
   std::vector<FileAccess> openAccesses_;
+  std::function<void(FileCall)> observer_;
 };
 
 }  // namespace talliros::fakes

@@ -1,5 +1,6 @@
 """Conversion of real data files, compared byte for byte with the channel
-rule; files the program may not write; breaks before and during the pass."""
+rule; files the program may not write; breaks before and during the pass;
+the file put on the medium before it is closed, and that request failing."""
 
 import os
 import random
@@ -148,6 +149,146 @@ class Breaks(lx.ProgramTest):
         self.assertTrue(all(re.match(r"pwrite64\(\d+</.*/radio\.b90>, \"[^\"]*\", 1, \d+\)", line)
                             for line in calls), calls[:3])
         return len(calls)
+
+
+# One line of strace -y: a call on a descriptor, its first string argument
+# if any, its result and the error it gave.
+_TRACED_CALL = re.compile(r'^(\w+)\(\d+<([^>]*)>(?:, "((?:[^"\\]|\\.)*)")?.*\) += (-?\d+)'
+                          r'(?: (E[A-Z0-9]+))?')
+
+
+def requests_on(log, name):
+    """What a traced run did, in order: each request on the data file `name`
+    as its call's name, with " ERRNO" when it failed, and each write to
+    standard output as "say " and its text, as strace shows it."""
+    requests = []
+    with open(log) as trace:
+        for line in trace:
+            found = _TRACED_CALL.match(line)
+            if not found:
+                continue
+            call, path, text, _, error = found.groups()
+            if path.endswith("/" + name):
+                requests.append(call + (" " + error if error else ""))
+            elif call == "write" and line.startswith("write(1<"):
+                requests.append("say " + (text or ""))
+    return requests
+
+
+def on_the_file(requests):
+    """The requests on the data file alone."""
+    return [request for request in requests if not request.startswith("say ")]
+
+
+@unittest.skipIf(shutil.which("strace") is None, "strace is not installed")
+class OnTheMedium(lx.ProgramTest):
+    """Before the file is closed, what was written to it is put on the
+    medium (fdatasync); a failure of that is a failure of a write. strace
+    logs the requests and makes the ones chosen fail."""
+
+    TRACED = "trace=pwrite64,fdatasync,close,write"
+
+    def traced(self, layout, data, injections=()):
+        """Runs the program on the file with strace's injections; returns
+        the run, the requests (see requests_on) and the file afterwards."""
+        name = "radio." + layout.tag
+        self.write_file(name, data)
+        log = self.path(".trace")
+        options = ["-y", "-s", "200", "-o", log, "-e", self.TRACED]
+        for injection in injections:
+            options += ["-e", "inject=" + injection]
+        done = subprocess.run(["strace"] + options + [lx.PROGRAM], input=(name + "\r").encode(),
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=self.workdir,
+                              env=lx.FIXED_ENV, start_new_session=True, timeout=h.TIMEOUT_SECONDS)
+        requests = requests_on(log, name)
+        os.remove(log)
+        return done, requests, self.read_file(name)
+
+    def test_every_write_then_the_flush_then_the_close_then_process_complete(self):
+        for layout in h.LAYOUTS:
+            with self.subTest(layout.name):
+                data = h.data_file(random.Random(13), layout, layout.length + 100)
+                done, requests, after = self.traced(layout, data)
+                self.assertRedirectedOutput(
+                    done, h.redirected_dialogue(["radio." + layout.tag], printed(layout, data)), 0)
+                self.assertEqual(after, h.converted(data, layout))
+                self.assertEqual(on_the_file(requests),
+                                 ["pwrite64"] * 2 * len(layout.entry_offsets)
+                                 + ["fdatasync", "close"])
+                self.assertEqual(requests[requests.index("close") + 1:],
+                                 ["say " + h.COMPLETE + "\\r\\n"])
+
+    def test_a_file_only_read_is_not_flushed(self):
+        data = h.data_file(random.Random(14), h.TK931, 600)
+        self.write_file("radio.b90", data)
+        os.chmod(self.path("radio.b90"), 0o444)
+        # The open falls back to reading only; the first write is refused.
+        done, requests, after = self.traced(h.TK931, data)
+        self.assertEqual(done.returncode, 255, done.stdout)
+        on_file = on_the_file(requests)
+        self.assertEqual(on_file[-2:], ["pwrite64 EBADF", "close"])
+        self.assertNotIn("fdatasync", " ".join(on_file))
+        self.assertEqual(after, data)
+
+    def test_a_failed_flush_is_a_failed_write(self):
+        layout = h.TK931HD
+        data = h.data_file(random.Random(15), layout, layout.length, h.LOW_CHANNELS)
+        name = "radio." + layout.tag
+        for error, message in (("EIO", "Device fault"), ("ENOSPC", "Disk full"),
+                               ("EDQUOT", "Disk full"), ("EROFS", "Permission denied"),
+                               ("ENOMEDIUM", "Disk not ready"),
+                               ("EINVAL", "Path/File access error")):
+            with self.subTest(error):
+                done, requests, after = self.traced(layout, data,
+                                                    ["fdatasync:error=" + error])
+                expected = h.crlf([layout.processing, "", h.report(message)])
+                self.assertRedirectedOutput(done, h.redirected_dialogue([name], expected), 255)
+                # Every entry reached the system whole; the file is still
+                # closed, once, before the report.
+                self.assertEqual(after, h.converted(data, layout))
+                ending = requests[requests.index("fdatasync " + error):]
+                self.assertEqual(ending[:3], ["fdatasync " + error, "close", "say \\r\\n"])
+                self.assertNotIn("close", ending[2:])
+
+    def test_a_flush_cut_short_by_a_signal_is_asked_again(self):
+        layout = h.TK931
+        data = h.data_file(random.Random(16), layout, layout.length, h.LOW_CHANNELS)
+        done, requests, after = self.traced(layout, data, ["fdatasync:error=EINTR:when=1"])
+        self.assertRedirectedOutput(
+            done, h.redirected_dialogue(["radio.b90"], printed(layout, data)), 0)
+        self.assertEqual(requests[-4:], ["fdatasync EINTR", "fdatasync", "close",
+                                         "say " + h.COMPLETE + "\\r\\n"])
+        self.assertEqual(after, h.converted(data, layout))
+
+    def test_the_ending_after_a_break_or_a_failed_write_flushes_too(self):
+        """A break at entry 5's low byte finishes that entry; a full disk at
+        its high byte puts its low byte back. Either way the entries written
+        are put on the medium, and a failure of that is reported: never an
+        exit status of 0 for a file whose bytes may be lost."""
+        layout = h.TK931
+        data = h.data_file(random.Random(17), layout, layout.length, h.LOW_CHANNELS)
+        processing = h.redirected_dialogue(["radio.b90"], h.crlf([layout.processing]))
+        disk_full = h.crlf(["", h.report("Disk full")])
+        cases = [
+            # (injections, output, status, entries converted, writes made)
+            (["pwrite64:signal=SIGINT:when=9"], processing + h.BREAK, 0, 5, 10),
+            (["pwrite64:signal=SIGINT:when=9", "fdatasync:error=EIO"],
+             processing + h.BREAK + h.crlf(["", h.report("Device fault")]), 255, 5, 10),
+            (["pwrite64:error=ENOSPC:when=10"], processing + disk_full, 255, 4, 11),
+            # The failure reported is the write's; the flush failing too
+            # adds no second report.
+            (["pwrite64:error=ENOSPC:when=10", "fdatasync:error=EIO"],
+             processing + disk_full, 255, 4, 11),
+        ]
+        for injections, output, status, entries, writes in cases:
+            with self.subTest(" ".join(injections)):
+                done, requests, after = self.traced(layout, data, injections)
+                self.assertRedirectedOutput(done, output, status)
+                self.assertEqual(after, h.converted(data, layout, entries=entries))
+                on_file = on_the_file(requests)
+                self.assertEqual(len(on_file), writes + 2, on_file)
+                self.assertTrue(all(r.startswith("pwrite64") for r in on_file[:writes]), on_file)
+                self.assertEqual([r.split()[0] for r in on_file[writes:]], ["fdatasync", "close"])
 
 
 if __name__ == "__main__":

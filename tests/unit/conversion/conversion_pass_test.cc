@@ -1,6 +1,7 @@
 // The conversion pass on the in-memory disk: every entry of the layout
-// converted, every other byte kept, short files lengthened, and a failure
-// at any request leaving only whole entries behind.
+// converted, every other byte kept, short files lengthened, the file put on
+// the medium and closed before "Process Complete", and a failure at any
+// request leaving only whole entries behind.
 
 #include "conversion/conversion_pass.h"
 
@@ -182,7 +183,31 @@ TEST_F(ConversionPass, MakesOneRequestPerByteAndMovesThePointerOncePerEntry) {
     // first entry for the reads; a high byte and the next entry's low byte
     // follow where the pointer already stands.
     EXPECT_EQ(counting.calls(FileCall::seek), entries + blocks);
+    EXPECT_EQ(counting.calls(FileCall::flush), 1);
     EXPECT_EQ(counting.calls(FileCall::close), 1);
+  }
+}
+
+TEST_F(ConversionPass, EveryWriteThenTheFlushThenTheCloseThenProcessComplete) {
+  for (const ModelLayout* layout : layouts) {
+    SCOPED_TRACE(layout->processingLine);
+    write("radio.bin", plantedFile(*layout, 2500, 9));
+    FaultyFileSystem faulty(disk);
+    std::vector<FileCall> calls;
+    std::vector<bool> completeShown;  // for each request: whether it was already said
+    const std::size_t before = terminal.output().size();
+    faulty.onEachCall([&](FileCall call) {
+      calls.push_back(call);
+      completeShown.push_back(terminal.output().find("Process Complete", before) !=
+                              std::string::npos);
+    });
+    EXPECT_EQ(run(*layout, "radio.bin", faulty), processing(*layout) + notice + complete);
+    const auto lastWrite = std::find(calls.rbegin(), calls.rend(), FileCall::write).base();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), FileCall::write),
+              2 * static_cast<long>(entryOffsets(*layout).size()));
+    EXPECT_EQ(std::vector<FileCall>(lastWrite, calls.end()),
+              (std::vector<FileCall>{FileCall::flush, FileCall::close}));
+    EXPECT_EQ(std::count(completeShown.begin(), completeShown.end(), true), 0);
   }
 }
 
@@ -224,6 +249,13 @@ TEST_F(ConversionPass, AFailureLeavesOnlyWholeEntriesBehind) {
        "Bad record number"},
       {"move to the second block", {{FileCall::seek, 6, FileFault::other}}, 4, "Bad record number"},
       {"close", {{FileCall::close, 1, FileFault::ioError}}, 24, "Device I/O error"},
+      // Putting the file on the medium fails as a write does; every entry
+      // reached the system before.
+      {"flush i/o", {{FileCall::flush, 1, FileFault::ioError}}, 24, "Device fault"},
+      {"flush disk full", {{FileCall::flush, 1, FileFault::diskFull}}, 24, "Disk full"},
+      {"flush no medium", {{FileCall::flush, 1, FileFault::noMedium}}, 24, "Disk not ready"},
+      {"flush locked", {{FileCall::flush, 1, FileFault::sharingOrLock}}, 24, "Permission denied"},
+      {"flush refused", {{FileCall::flush, 1, FileFault::other}}, 24, "Path/File access error"},
   };
   std::string original = randomBytes(700, 8);
   unsigned channel = 0;

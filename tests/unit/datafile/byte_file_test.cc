@@ -1,12 +1,14 @@
 // The byte-addressed data file on the in-memory disk: reads and writes at
 // 1-based positions, the ends of the file, refused positions and values,
 // the open's rules and fallbacks, the one entry it resolves, every
-// refusal's message, and the requests that setting the file pointer costs.
+// refusal's message, the requests that setting the file pointer costs, and
+// a written file put on the medium before every close.
 
 #include "datafile/byte_file.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "support/fake_terminal.h"
 #include "support/faulty_file_system.h"
 #include "support/report_text.h"
+#include "termination/ending.h"
 
 namespace talliros {
 namespace {
@@ -30,6 +33,16 @@ std::string reportOf(const std::string& message) { return fakes::reportText(mess
 
 // The working directory of drive C.
 const std::string here = "C:\\WORK\\";
+
+// Marks each flush and each close on stderr, where a death test sees them
+// among what the program printed, in order.
+void markFlushesAndCloses(FaultyFileSystem& files) {
+  files.onEachCall([](FileCall call) {
+    if (call != FileCall::flush && call != FileCall::close) return;
+    std::fputs(call == FileCall::flush ? "[flush]" : "[close]", stderr);
+    std::fflush(stderr);
+  });
+}
 
 class ByteFileTest : public ::testing::Test {
  protected:
@@ -613,6 +626,168 @@ TEST_F(ByteFileTest, AReportIsPrintedOnceAndTheFileClosed) {
     EXPECT_EXIT(run(), ::testing::ExitedWithCode(255),
                 fakes::isReportText(
                     reportOf(call == FileCall::seek ? "Bad record number" : "Device I/O error")));
+  }
+}
+
+TEST_F(ByteFileTest, AFileWrittenToIsPutOnTheMediumRightBeforeItIsClosed) {
+  const struct {
+    const char* what;
+    std::function<void(ByteFile&)> use;
+    std::vector<FileCall> closing;  // the requests of the close
+  } rows[] = {
+      {"written, then read",
+       [](ByteFile& data) {
+         writeByteAt(data, 11, 1);
+         writeByteAt(data, 12, 2);
+         readByteAt(data, 1);
+       },
+       {FileCall::flush, FileCall::close}},
+      {"only read",
+       [](ByteFile& data) {
+         readByteAt(data, 11);
+         readByteAt(data, 200);
+       },
+       {FileCall::close}},
+      {"nothing done", [](ByteFile&) {}, {FileCall::close}},
+  };
+  for (const auto& row : rows) {
+    FaultyFileSystem faulty(disk);
+    std::vector<FileCall> calls;
+    faulty.onEachCall([&](FileCall call) { calls.push_back(call); });
+    ByteFile& data = open("data.b90", faulty);
+    row.use(data);
+    const auto used = static_cast<std::ptrdiff_t>(calls.size());
+    closeByteFile(data);
+    EXPECT_EQ(std::vector<FileCall>(calls.begin() + used, calls.end()), row.closing) << row.what;
+  }
+  // The next file opened starts with nothing written.
+  FaultyFileSystem faulty(disk);
+  closeByteFile(open("data.b90", faulty));
+  EXPECT_EQ(faulty.calls(FileCall::flush), 0);
+}
+
+TEST_F(ByteFileTest, AFailedFlushIsAFailedWriteAndTheFileIsClosedFirst) {
+  const struct {
+    FileFault fault;
+    const char* message;
+  } rows[] = {
+      {FileFault::ioError, "Device fault"},
+      {FileFault::diskFull, "Disk full"},
+      {FileFault::noMedium, "Disk not ready"},
+      {FileFault::wrongMedium, "Disk-media error"},
+      {FileFault::noDevice, "Device unavailable"},
+      {FileFault::writeProtected, "Permission denied"},
+      {FileFault::sharingOrLock, "Permission denied"},
+      {FileFault::accessDenied, "Path/File access error"},
+      {FileFault::other, "Path/File access error"},
+  };
+  std::string entryWritten = hundred;
+  entryWritten[10] = '\xaa';
+  entryWritten[11] = '\xbb';
+  for (const auto& row : rows) {
+    const auto run = [&] {
+      FaultyFileSystem faulty(disk);
+      faulty.failCall(FileCall::flush, 1, row.fault);
+      markFlushesAndCloses(faulty);
+      ByteFile& data = openByteFile("data.b90", faulty);
+      writeByteAt(data, 11, 0xAA);
+      writeHighByteAt(data, 12, 0xBB, static_cast<std::uint8_t>(hundred[10]));
+      closeByteFile(data);
+    };
+    // Reported once: the ending does not meet the file again.
+    EXPECT_EXIT(run(), ::testing::ExitedWithCode(255),
+                fakes::isReportText("[flush][close]" + reportOf(row.message)))
+        << row.message;
+    EXPECT_EQ(contentsAfterChild("data.b90"), entryWritten) << row.message;
+  }
+}
+
+TEST_F(ByteFileTest, EveryEndingPutsWhatWasWrittenOnTheMedium) {
+  struct Fault {
+    FileCall call;
+    int n;
+    FileFault fault;
+  };
+  enum class End { userBreak, leftOpenByAReport, failedWrite };
+  const std::string refusedSeek = reportOf("Bad record number");
+  const struct {
+    const char* what;
+    bool written;  // an entry at positions 11 and 12 before the end
+    std::vector<Fault> faults;
+    End end;
+    int status;
+    std::string output;
+  } rows[] = {
+      {"a break", true, {}, End::userBreak, 0, "*Break*[flush][close]"},
+      {"a break, the flush failing",
+       true,
+       {{FileCall::flush, 1, FileFault::ioError}},
+       End::userBreak,
+       255,
+       "*Break*[flush][close]" + reportOf("Device fault")},
+      {"a break, nothing written", false, {}, End::userBreak, 0, "*Break*[close]"},
+      // The refused move of the file pointer leaves the file to the ending.
+      {"a report",
+       true,
+       {{FileCall::seek, 2, FileFault::other}},
+       End::leftOpenByAReport,
+       255,
+       refusedSeek + "[flush][close]"},
+      {"a report, the flush failing",
+       true,
+       {{FileCall::seek, 2, FileFault::other}, {FileCall::flush, 1, FileFault::diskFull}},
+       End::leftOpenByAReport,
+       255,
+       refusedSeek + "[flush][close]" + reportOf("Disk full")},
+      // A failed write closes the file itself, after the flush, and reports
+      // its own failure.
+      {"a failed write",
+       true,
+       {{FileCall::write, 3, FileFault::ioError}},
+       End::failedWrite,
+       255,
+       "[flush][close]" + reportOf("Device fault")},
+      {"a failed write, the flush failing",
+       true,
+       {{FileCall::write, 3, FileFault::diskFull}, {FileCall::flush, 1, FileFault::ioError}},
+       End::failedWrite,
+       255,
+       "[flush][close]" + reportOf("Disk full")},
+      {"a write taking nothing first",
+       false,
+       {{FileCall::write, 1, FileFault::none}},
+       End::failedWrite,
+       255,
+       "[close]" + reportOf("Disk full")},
+  };
+  for (const auto& row : rows) {
+    disk.addFile(here + "data.b90", hundred);
+    const auto run = [&] {
+      FaultyFileSystem faulty(disk);
+      for (const Fault& fault : row.faults) {
+        if (fault.fault == FileFault::none) {
+          faulty.writeNothingAt(fault.n);
+        } else {
+          faulty.failCall(fault.call, fault.n, fault.fault);
+        }
+      }
+      markFlushesAndCloses(faulty);
+      ByteFile& data = openByteFile("data.b90", faulty);
+      if (row.written) {
+        writeByteAt(data, 11, 0xAA);
+        writeHighByteAt(data, 12, 0xBB, static_cast<std::uint8_t>(hundred[10]));
+      }
+      if (row.end == End::userBreak) breakProgram();
+      writeByteAt(data, row.end == End::failedWrite ? 13 : 50, 1);
+    };
+    EXPECT_EXIT(run(), ::testing::ExitedWithCode(row.status), fakes::isReportText(row.output))
+        << row.what;
+    std::string expected = hundred;
+    if (row.written) {
+      expected[10] = '\xaa';
+      expected[11] = '\xbb';
+    }
+    EXPECT_EQ(contentsAfterChild("data.b90"), expected) << row.what;
   }
 }
 

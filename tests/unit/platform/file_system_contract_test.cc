@@ -116,6 +116,10 @@ TEST_P(FileSystemContract, OpensTheResolvedFileForByteUpdate) {
   EXPECT_EQ(written.fault, FileFault::none);
   EXPECT_EQ(file.seekTo(1), FileFault::none);
   EXPECT_EQ(file.writeByte('B').count, 1);
+  // What was written is put on the medium; the file stays open and as it was.
+  EXPECT_EQ(file.flushToMedium(), FileFault::none);
+  EXPECT_EQ(fixture->readFile("Radio.b90"), std::string("aBc\0\0z", 6));
+  EXPECT_EQ(readAll(file), std::string("aBc\0\0z", 6));
   EXPECT_EQ(file.close(), FileFault::none);
   EXPECT_EQ(file.close(), FileFault::none);  // once only
   EXPECT_EQ(fixture->readFile("Radio.b90"), std::string("aBc\0\0z", 6));
@@ -125,6 +129,7 @@ TEST_P(FileSystemContract, OpensTheResolvedFileForByteUpdate) {
       fixture->fileSystem().openFile(resolveIn(*fixture, "RADIO.B90"), FileAccess::writeOnly);
   ASSERT_EQ(again.fault, FileFault::none);
   EXPECT_EQ(again.file->writeByte('A').count, 1);
+  EXPECT_EQ(again.file->flushToMedium(), FileFault::none);  // writing only is enough
   again.file.reset();
   EXPECT_EQ(fixture->readFile("Radio.b90"), std::string("ABc\0\0z", 6));
 }

@@ -36,6 +36,7 @@ class WatchedFile final : public OpenFile {
     afterWrite_();
     return written;
   }
+  FileFault flushToMedium() override { return inner_->flushToMedium(); }
   FileFault close() override { return inner_->close(); }
 
  private:
