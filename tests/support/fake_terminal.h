@@ -68,7 +68,7 @@ class FakeTerminal final : public Terminal {
   int cursorRow() const { return cursorRow_; }
   int cursorColumn() const { return cursorColumn_; }
   bool cursorVisible() const { return cursorVisible_; }
-  // Everything writeOutput was given, sent or not.
+  // Everything writeOutput was given for a redirected output, sent or not.
   const std::string& output() const { return output_; }
   // flush() calls (including those that reads and pauses make) that had
   // anything to send.
