@@ -314,9 +314,8 @@ class PosixTerminalFixture final : public TerminalFixture {
   // A session of its own with the pseudo-terminal as its controlling
   // terminal, the standard streams as asked; the steps' text goes back
   // after a byte for the modes.
-  [[noreturn]] void runChild(const std::string& slavePath, const TerminalSetUp& setUp,
-                             int inputFd, int outputFd, int resultsFd,
-                             const TerminalSteps& steps) {
+  [[noreturn]] void runChild(const std::string& slavePath, const TerminalSetUp& setUp, int inputFd,
+                             int outputFd, int resultsFd, const TerminalSteps& steps) {
     setsid();
     const int terminalFd = ::open(slavePath.c_str(), O_RDWR);
     ioctl(terminalFd, TIOCSCTTY, 0);

@@ -74,9 +74,9 @@ class Win32TerminalFixture final : public TerminalFixture, public TerminalHands 
 
   std::string run(const TerminalSetUp& setUp, const TerminalSteps& steps) override {
     closeHandle(screen_);
-    screen_ = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                        CONSOLE_TEXTMODE_BUFFER, nullptr);
+    screen_ =
+        CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr);
     SetConsoleScreenBufferSize(screen_, {width, height});
     const SMALL_RECT window{0, 0, width - 1, height - 1};
     SetConsoleWindowInfo(screen_, TRUE, &window);

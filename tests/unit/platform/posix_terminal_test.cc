@@ -12,8 +12,8 @@ using fakes::TerminalContract;
 using fakes::TerminalFixtureMaker;
 
 INSTANTIATE_TEST_SUITE_P(Posix, TerminalContract,
-                         ::testing::Values(TerminalFixtureMaker{
-                             "Posix", fakes::makePosixTerminalFixture}),
+                         ::testing::Values(TerminalFixtureMaker{"Posix",
+                                                                fakes::makePosixTerminalFixture}),
                          fakes::terminalFixtureName);
 
 }  // namespace

@@ -57,6 +57,8 @@ TEST_P(TerminalContract, GlyphsLandAtTheCursorEachByteOneCell) {
     putText(terminal, 1, 1, "top");
     putText(terminal, 3, 78, "end");  // the last column is a cell like any other
     putText(terminal, 4, 5, bytes);
+    putText(terminal, 5, 1, "xy");
+    putText(terminal, 5, 1, "z");  // the later glyph is the one shown
     putText(terminal, 2, 1, "second");
     terminal.flush();
     return std::string();
@@ -65,7 +67,8 @@ TEST_P(TerminalContract, GlyphsLandAtTheCursorEachByteOneCell) {
   EXPECT_EQ(fixture->row(2), "second");
   EXPECT_EQ(fixture->row(3), std::string(77, ' ') + "end");
   EXPECT_EQ(fixture->row(4), "    " + bytes);
-  EXPECT_EQ(fixture->row(5), "");
+  EXPECT_EQ(fixture->row(5), "zy");
+  EXPECT_EQ(fixture->row(6), "");
   const ScreenCursor cursor = fixture->cursor();
   EXPECT_EQ(cursor.row, 2);
   EXPECT_EQ(cursor.column, 7);

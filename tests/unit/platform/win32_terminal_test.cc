@@ -14,8 +14,8 @@ using fakes::TerminalContract;
 using fakes::TerminalFixtureMaker;
 
 INSTANTIATE_TEST_SUITE_P(Win32, TerminalContract,
-                         ::testing::Values(TerminalFixtureMaker{
-                             "Win32", fakes::makeWin32TerminalFixture}),
+                         ::testing::Values(TerminalFixtureMaker{"Win32",
+                                                                fakes::makeWin32TerminalFixture}),
                          fakes::terminalFixtureName);
 
 }  // namespace
