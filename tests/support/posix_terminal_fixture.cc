@@ -26,6 +26,8 @@ namespace {
 
 constexpr int width = 80;
 constexpr int height = 25;
+// What the child sends its terminal last, after every byte of the run.
+constexpr std::string_view endMark = "\x1b_end of the run\x1b\\";
 
 // The screen as a terminal shows what it is sent: the sequences the POSIX
 // terminal uses, UTF-8 glyphs, and autowrap at the last column. Anything
@@ -285,12 +287,19 @@ class PosixTerminalFixture final : public TerminalFixture {
       if (fd >= 0) ::close(fd);
     }
     // The terminal's output is taken as it comes, so that the child never
-    // waits for room.
+    // waits for room, up to the mark the child sends last.
     std::string sent;
+    std::size_t end = std::string::npos;
+    for (int quiet = 0; end == std::string::npos && quiet < 1000;) {
+      const std::string more = readAvailable(master_, 10);
+      quiet = more.empty() ? quiet + 1 : 0;
+      sent += more;
+      end = sent.find(endMark);
+    }
+    EXPECT_NE(end, std::string::npos) << "the child's output did not end";
+    screen_.feed(std::string_view(sent).substr(0, end));
     int status = 0;
-    while (waitpid(child, &status, WNOHANG) == 0) sent += readAvailable(master_, 10);
-    sent += readAvailable(master_, 100);
-    screen_.feed(sent);
+    waitpid(child, &status, 0);
     if (output[0] >= 0) output_ = readAvailable(output[0], -1);
     std::string reported = readAvailable(results[0], -1);
     for (const int fd : {input[1], output[0], results[0]}) {
@@ -333,7 +342,7 @@ class PosixTerminalFixture final : public TerminalFixture {
     }
     termios after{};
     tcgetattr(terminalFd, &after);
-    tcdrain(terminalFd);
+    writeAll(terminalFd, endMark);
     writeAll(resultsFd, (sameModes(found, after) ? "1" : "0") + seen);
     _exit(0);
   }
