@@ -7,8 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-
-#include "platform/name_match.h"
+#include <utility>
 
 namespace talliros::fakes {
 namespace {
@@ -272,34 +271,46 @@ std::optional<std::vector<std::string>> FakeFileSystem::currentDirectory(char le
   return found->second;
 }
 
-ResolvedEntry FakeFileSystem::resolve(const FullPath& path) {
-  if (!driveExists(path.drive)) return {EntryKind::noDirectory, {}};
-  std::string directory{path.drive, ':'};
-  const auto choose = [&](const std::string& component, EntryKind wanted, bool orElseAny) {
-    return chooseDirectoryEntry(
-        component, wanted, orElseAny,
-        [&](const std::string& name) { return kindOf(directory + "\\" + name); },
-        [&]() -> std::optional<std::vector<std::string>> { return childNames(directory); });
-  };
-  for (std::size_t i = 0; i < path.directories.size(); ++i) {
-    const std::string& component = path.directories[i];
-    if (i < path.fromCurrentDirectory) {
-      directory += "\\" + component;  // the current directory's names as they are
-      if (kindOf(directory) != EntryKind::directory) return {EntryKind::noDirectory, {}};
-      continue;
-    }
-    if (component.empty() || isPattern(component)) return {EntryKind::noDirectory, {}};
-    const auto found = choose(component, EntryKind::directory, false);
-    if (!found) return {EntryKind::noDirectory, {}};
-    directory += "\\" + found->name;
+std::optional<std::string> FakeFileSystem::rootDirectory(char letter) {
+  if (!driveExists(letter)) return std::nullopt;
+  return std::string{letter, ':'};
+}
+
+std::string FakeFileSystem::pathInside(const std::string& directory, std::string_view name) {
+  return directory + "\\" + std::string(name);
+}
+
+std::optional<DirectoryEntry> FakeFileSystem::entryAt(const std::string& entryKey) const {
+  const Entry* entry = find(entryKey);
+  if (entry == nullptr) return std::nullopt;
+  DirectoryEntry found;
+  found.name = entryKey.substr(entryKey.find_last_of('\\') + 1);
+  found.hidden = entry->marks.hidden;
+  switch (entry->kind) {
+    case EntryKind::ordinaryFile: found.type = EntryType::file; break;
+    case EntryKind::directory: found.type = EntryType::directory; break;
+    default: found.type = EntryType::other; break;
   }
-  if (path.fileName.empty()) return {EntryKind::directory, directory};
-  const auto found = choose(path.fileName, EntryKind::ordinaryFile, true);
-  if (!found) return {EntryKind::missing, directory + "\\" + path.fileName};
-  return {found->kind, directory + "\\" + found->name};
+  return found;
+}
+
+std::optional<DirectoryEntry> FakeFileSystem::entryNamed(const std::string& directory,
+                                                         std::string_view name) {
+  if (name.empty() || name.find('\\') != std::string_view::npos) return std::nullopt;
+  return entryAt(pathInside(directory, name));
+}
+
+std::optional<std::vector<DirectoryEntry>> FakeFileSystem::entriesOf(const std::string& directory) {
+  if (kindOf(directory) != EntryKind::directory) return std::nullopt;
+  std::vector<DirectoryEntry> entries;
+  for (const std::string& name : childNames(directory)) {
+    if (auto entry = entryAt(pathInside(directory, name))) entries.push_back(std::move(*entry));
+  }
+  return entries;
 }
 
 OpenResult FakeFileSystem::openFile(const ResolvedEntry& entry, FileAccess access) {
+  if (beforeOpen_) std::exchange(beforeOpen_, nullptr)();
   switch (entry.kind) {
     case EntryKind::noDirectory: return {nullptr, FileFault::pathNotFound};
     case EntryKind::missing: return {nullptr, FileFault::notFound};

@@ -3,13 +3,13 @@
 // a current directory per drive (or none), and a small tree of real entries
 // whose names keep their case: ordinary files with their bytes and marks,
 // directories, and other entries (what a device, a FIFO or a link that
-// leads nowhere is to the program). Full paths resolve as on the real
-// systems: each component by its capitals, the exact name first, otherwise
-// the first in byte order among the entries that can serve it.
+// leads nowhere is to the program). It keeps no short names and leaves the
+// comparison of names to the program's rule.
 //
 // Paths handed to the set-up calls are written "C:\data\Radio.b90", with
 // "\" or "/" between real names; a name holding "\" cannot be made here.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -50,6 +50,9 @@ class FakeFileSystem final : public FileSystem {
   // The real names a directory holds, in byte order.
   std::vector<std::string> names(std::string_view directory) const;
   int openHandles() const { return store_->openCount; }
+  // Runs `change` once, when the next open is asked for and before it is
+  // served: what another program does to the disk in the meantime.
+  void beforeNextOpen(std::function<void()> change) { beforeOpen_ = std::move(change); }
 
   // Death tests run the program's end in a child process, whose disk is its
   // own copy. After persistAcrossProcesses() every change is also written at
@@ -61,7 +64,11 @@ class FakeFileSystem final : public FileSystem {
   char currentDrive() override { return 'C'; }
   bool driveExists(char letter) override;
   std::optional<std::vector<std::string>> currentDirectory(char letter) override;
-  ResolvedEntry resolve(const FullPath& path) override;
+  std::optional<std::string> rootDirectory(char letter) override;
+  std::string pathInside(const std::string& directory, std::string_view name) override;
+  std::optional<DirectoryEntry> entryNamed(const std::string& directory,
+                                           std::string_view name) override;
+  std::optional<std::vector<DirectoryEntry>> entriesOf(const std::string& directory) override;
   OpenResult openFile(const ResolvedEntry& entry, FileAccess access) override;
   FileFault createFile(ResolvedEntry& entry) override;
 
@@ -82,12 +89,14 @@ class FakeFileSystem final : public FileSystem {
  private:
   static std::string key(std::string_view path);
   const Entry* find(const std::string& key) const;
+  std::optional<DirectoryEntry> entryAt(const std::string& key) const;
   EntryKind kindOf(const std::string& key) const;
   std::vector<std::string> childNames(const std::string& directoryKey) const;
   void add(std::string_view path, Entry entry);
 
   std::map<char, std::optional<std::vector<std::string>>> drives_;
   std::shared_ptr<Store> store_ = std::make_shared<Store>();
+  std::function<void()> beforeOpen_;
 };
 
 // The fake as a builder for the file system contract tests: its fixture

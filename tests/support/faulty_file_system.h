@@ -4,19 +4,20 @@
 // ones fail: the n-th open, create, seek, read, write or close answers with
 // a chosen FileFault without reaching the disk (a failing close still
 // closes the file), and the n-th write may instead take nothing and report
-// no fault. Resolutions are counted; they and the drive questions pass
-// through unchanged.
+// no fault. Lookups of entries (by name or by listing) are counted; they
+// and the drive questions pass through unchanged.
 
 #include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/file_system.h"
 
 namespace talliros::fakes {
 
-enum class FileCall { resolve, open, create, seek, read, write, close };
+enum class FileCall { lookup, open, create, seek, read, write, close };
 
 class FaultyFileSystem final : public FileSystem {
  public:
@@ -36,9 +37,23 @@ class FaultyFileSystem final : public FileSystem {
   std::optional<std::vector<std::string>> currentDirectory(char letter) override {
     return inner_.currentDirectory(letter);
   }
-  ResolvedEntry resolve(const FullPath& path) override {
-    next(FileCall::resolve);
-    return inner_.resolve(path);
+  std::optional<std::string> rootDirectory(char letter) override {
+    return inner_.rootDirectory(letter);
+  }
+  std::string pathInside(const std::string& directory, std::string_view name) override {
+    return inner_.pathInside(directory, name);
+  }
+  std::optional<DirectoryEntry> entryNamed(const std::string& directory,
+                                           std::string_view name) override {
+    next(FileCall::lookup);
+    return inner_.entryNamed(directory, name);
+  }
+  std::optional<std::vector<DirectoryEntry>> entriesOf(const std::string& directory) override {
+    next(FileCall::lookup);
+    return inner_.entriesOf(directory);
+  }
+  std::optional<bool> comparesAsSame(std::string_view wanted, std::string_view realName) override {
+    return inner_.comparesAsSame(wanted, realName);
   }
   OpenResult openFile(const ResolvedEntry& entry, FileAccess access) override;
   FileFault createFile(ResolvedEntry& entry) override;

@@ -1,12 +1,13 @@
 // What every file system behind the seam must do, run against each
 // system's fixture builder: the in-memory fake here, the real systems in
-// their own test files. The names handed to resolve() are as the name rules
+// their own test files. The names handed to resolveEntry() are as the name rules
 // make them (capitals, 8.3); the fixture's real names are in any case.
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "names/resolve.h"
 #include "support/fake_file_system.h"
 #include "support/file_system_fixture.h"
 
@@ -26,7 +27,7 @@ std::string readAll(OpenFile& file) {
 }
 
 ResolvedEntry resolveIn(FileSystemFixture& fixture, const std::string& typed) {
-  return fixture.fileSystem().resolve(pathIn(fixture, typed));
+  return resolveEntry(pathIn(fixture, typed), fixture.fileSystem());
 }
 
 // The bytes of the file that `typed` resolves to, read through the seam;
@@ -209,7 +210,7 @@ TEST_P(FileSystemContract, TheCurrentDirectorysNamesAreTakenAsTheyAre) {
   path.fromCurrentDirectory = path.directories.size();
   path.text += "Long name.of dir\\RADIO.B90";
   path.fileName = "RADIO.B90";
-  const ResolvedEntry entry = fixture->fileSystem().resolve(path);
+  const ResolvedEntry entry = resolveEntry(path, fixture->fileSystem());
   ASSERT_EQ(entry.kind, EntryKind::ordinaryFile);
   OpenResult opened = fixture->fileSystem().openFile(entry, FileAccess::readOnly);
   ASSERT_NE(opened.file, nullptr);

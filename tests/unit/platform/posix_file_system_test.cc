@@ -20,7 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "app/full_path.h"
+#include "names/full_path.h"
+#include "names/resolve.h"
 #include "support/file_system_fixture.h"
 #include "support/posix_fixture.h"
 
@@ -234,7 +235,7 @@ TEST_F(PosixFileSystemTest, ResolvesAmongTheEntriesThatCanServe) {
         case Made::link: fs::create_symlink(made.target, path); break;
       }
     }
-    const ResolvedEntry entry = disk.resolve(pathOf(row.typed, directory));
+    const ResolvedEntry entry = resolveEntry(pathOf(row.typed, directory), disk);
     EXPECT_EQ(entry.kind, row.kind);
     const std::string expected = row.entry.empty() ? "" : real(directory + "/" + row.entry);
     if (row.kind != EntryKind::missing || !row.entry.empty()) {
@@ -275,13 +276,13 @@ TEST_F(PosixFileSystemTest, FindsAnExactNameInADirectoryItMayNotRead) {
     };
     int failures = 0;
     for (const auto& row : rows) {
-      const EntryKind kind = disk.resolve(pathOf(row.typed)).kind;
+      const EntryKind kind = resolveEntry(pathOf(row.typed), disk).kind;
       if (kind != row.kind) {
         std::fprintf(stderr, "%s: kind %d\n", row.typed, static_cast<int>(kind));
         ++failures;
       }
     }
-    if (bytesOf(disk.resolve(pathOf("LOCKED\\RADIO.B90"))) != "exact") ++failures;
+    if (bytesOf(resolveEntry(pathOf("LOCKED\\RADIO.B90"), disk)) != "exact") ++failures;
     std::_Exit(failures);
   };
   EXPECT_EXIT(check(), ::testing::ExitedWithCode(0), "");
@@ -310,7 +311,7 @@ TEST_F(PosixFileSystemTest, TheWorkingDirectorysNamesAreNeitherSplitNorPatterns)
   for (const auto& row : rows) {
     const FullPathOutcome built = buildFullPath(row.typed, disk);
     ASSERT_EQ(built.error, 0) << row.typed;
-    EXPECT_EQ(bytesOf(disk.resolve(built.path)), row.bytes) << row.typed;
+    EXPECT_EQ(bytesOf(resolveEntry(built.path, disk)), row.bytes) << row.typed;
   }
 }
 
@@ -331,7 +332,7 @@ TEST_F(PosixFileSystemTest, TheOpenRefusesWhatTookTheFilesPlace) {
     for (FileAccess access : {FileAccess::readWrite, FileAccess::writeOnly, FileAccess::readOnly}) {
       SCOPED_TRACE(row.what + std::string(", access ") + std::to_string(static_cast<int>(access)));
       scratch.write("RADIO.B90", "data");
-      const ResolvedEntry entry = disk.resolve(pathOf("RADIO.B90"));
+      const ResolvedEntry entry = resolveEntry(pathOf("RADIO.B90"), disk);
       ASSERT_EQ(entry.kind, EntryKind::ordinaryFile);
       fs::remove(path);
       row.replace(path);
@@ -344,7 +345,7 @@ TEST_F(PosixFileSystemTest, TheOpenRefusesWhatTookTheFilesPlace) {
 }
 
 TEST_F(PosixFileSystemTest, TheCreationNeverGoesThroughALink) {
-  ResolvedEntry entry = disk.resolve(pathOf("NEW.B90"));
+  ResolvedEntry entry = resolveEntry(pathOf("NEW.B90"), disk);
   ASSERT_EQ(entry.kind, EntryKind::missing);
   fs::create_symlink("elsewhere.b90", real("NEW.B90"));  // made in between
   EXPECT_EQ(disk.createFile(entry), FileFault::other);
@@ -365,7 +366,7 @@ void expectFault(FileFault seen, FileFault expected, const char* what) {
 TEST_F(PosixFileSystemTest, TheSystemsRefusalsBecomeTheProgramsFaults) {
   scratch.write("radio.b90", "data");
   fs::permissions(scratch.path(), fs::perms(0711));
-  const ResolvedEntry entry = disk.resolve(pathOf("RADIO.B90"));
+  const ResolvedEntry entry = resolveEntry(pathOf("RADIO.B90"), disk);
   ASSERT_EQ(entry.kind, EntryKind::ordinaryFile);
 
   // The file size limit: a full disk, not the end of the process.
