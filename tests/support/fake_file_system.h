@@ -3,7 +3,8 @@
 // a current directory per drive (or none), and a small tree of real entries
 // whose names keep their case: ordinary files with their bytes and marks,
 // directories, and other entries (what a device, a FIFO or a link that
-// leads nowhere is to the program). It keeps no short names and leaves the
+// leads nowhere is to the program), short names where a test gives them,
+// and directories that may be entered but not listed. It leaves the
 // comparison of names to the program's rule.
 //
 // Paths handed to the set-up calls are written "C:\data\Radio.b90", with
@@ -41,6 +42,10 @@ class FakeFileSystem final : public FileSystem {
   void addFile(std::string_view path, std::string bytes = {}, FileMarks marks = {});
   void addDirectory(std::string_view path);
   void addOther(std::string_view path);
+  // Gives the entry a short name beside its own, as some systems keep.
+  void setShortName(std::string_view path, std::string shortName);
+  // Makes a directory one that may be entered but not listed, or listed again.
+  void setListable(std::string_view directory, bool listable);
   // Removes the entry and all it holds.
   void remove(std::string_view path);
 
@@ -77,6 +82,8 @@ class FakeFileSystem final : public FileSystem {
     EntryKind kind = EntryKind::ordinaryFile;  // ordinaryFile, directory or other
     std::string bytes;
     FileMarks marks;
+    std::string shortName;  // empty: none kept
+    bool listable = true;   // a directory that may be entered but not listed: false
   };
   // Real entries by key: "C:" for a drive's root, then "\" and each name.
   struct Store {
@@ -90,6 +97,7 @@ class FakeFileSystem final : public FileSystem {
   static std::string key(std::string_view path);
   const Entry* find(const std::string& key) const;
   std::optional<DirectoryEntry> entryAt(const std::string& key) const;
+  std::string realKey(const std::string& path) const;
   EntryKind kindOf(const std::string& key) const;
   std::vector<std::string> childNames(const std::string& directoryKey) const;
   void add(std::string_view path, Entry entry);

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "names/resolve.h"
 #include "support/fake_file_system.h"
@@ -40,6 +43,48 @@ std::string bytesOf(FileSystemFixture& fixture, const std::string& typed) {
   OpenResult opened = fixture.fileSystem().openFile(entry, FileAccess::readOnly);
   if (!opened.file) return "<fault " + std::to_string(static_cast<int>(opened.fault)) + ">";
   return readAll(*opened.file);
+}
+
+// The fixture's directory as a path of the system.
+std::string systemDirectoryOf(FileSystemFixture& fixture) {
+  const ResolvedEntry entry = resolveEntry(fixture.directory(), fixture.fileSystem());
+  EXPECT_EQ(entry.kind, EntryKind::directory);
+  return entry.systemPath;
+}
+
+// What a directory entry is, in a form a test compares at a glance.
+std::string describe(const std::optional<DirectoryEntry>& entry) {
+  if (!entry) return "none";
+  static constexpr const char* types[] = {"file", "directory", "other"};
+  return std::string(types[static_cast<int>(entry->type)]) + (entry->hidden ? " hidden " : " ") +
+         entry->name;
+}
+
+TEST_P(FileSystemContract, AnswersForOneNameAndForAWholeDirectory) {
+  fixture->makeDirectory("Look/Sub");
+  fixture->makeFile("Look/Radio.b90", "r");
+  fixture->makeFile("Look/SECRET.B90", "s", {.hidden = true});
+  FileSystem& files = fixture->fileSystem();
+  const std::string top = systemDirectoryOf(*fixture);
+  const std::string look = files.pathInside(top, "Look");
+  EXPECT_EQ(describe(files.entryNamed(top, "Look")), "directory Look");
+  EXPECT_EQ(describe(files.entryNamed(look, "Radio.b90")), "file Radio.b90");
+  EXPECT_EQ(describe(files.entryNamed(look, "Sub")), "directory Sub");
+  EXPECT_EQ(describe(files.entryNamed(look, "Missing.b90")), "none");
+  EXPECT_EQ(describe(files.entryNamed(files.pathInside(look, "Radio.b90"), "x")), "none");
+
+  const auto entries = files.entriesOf(look);
+  ASSERT_TRUE(entries.has_value());
+  std::vector<std::string> seen;
+  for (const DirectoryEntry& entry : *entries) {
+    // The hidden file's name is the system's own way of marking it.
+    const bool secret = entry.name.find("SECRET.B90") != std::string::npos;
+    seen.push_back(secret ? describe(entry).substr(0, 12) : describe(entry));
+  }
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ(seen, (std::vector<std::string>{"directory Sub", "file Radio.b90", "file hidden "}));
+  EXPECT_EQ(files.entriesOf(files.pathInside(top, "Missing")), std::nullopt);
+  EXPECT_EQ(files.entriesOf(files.pathInside(look, "Radio.b90")), std::nullopt);
 }
 
 TEST_P(FileSystemContract, ResolvesEachComponentByItsCapitals) {
