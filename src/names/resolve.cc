@@ -49,8 +49,11 @@ std::optional<Candidate> choose(const std::string& component, std::vector<Candid
 // The entry of `directory` that a component stands for, among those that can
 // serve as `wanted`. The exact name is asked about first, so that it is
 // found without listing the directory; only when it cannot serve are the
-// directory's entries looked through. With `orElseAny`, when nothing can
-// serve, the entry of that name that is there all the same, of its own kind.
+// directory's entries looked through, and only a directory that cannot be
+// listed leaves the exact name's answer standing (what the system finds by
+// a name alone may be no entry of the directory, such as a device). With
+// `orElseAny`, when nothing can serve, the entry of that name that is there
+// all the same, of its own kind.
 std::optional<Candidate> findEntry(FileSystem& files, const std::string& directory,
                                    const std::string& component, EntryKind wanted, bool orElseAny) {
   std::optional<Candidate> exact;
@@ -75,8 +78,7 @@ std::optional<Candidate> findEntry(FileSystem& files, const std::string& directo
   }
   if (auto chosen = choose(component, std::move(serving))) return chosen;
   if (!orElseAny) return std::nullopt;
-  if (auto chosen = choose(component, std::move(others))) return chosen;
-  return exact;
+  return choose(component, std::move(others));
 }
 
 }  // namespace

@@ -356,7 +356,6 @@ std::optional<std::vector<DirectoryEntry>> FakeFileSystem::entriesOf(const std::
 }
 
 OpenResult FakeFileSystem::openFile(const ResolvedEntry& entry, FileAccess access) {
-  if (beforeOpen_) std::exchange(beforeOpen_, nullptr)();
   switch (entry.kind) {
     case EntryKind::noDirectory: return {nullptr, FileFault::pathNotFound};
     case EntryKind::missing: return {nullptr, FileFault::notFound};

@@ -10,7 +10,6 @@
 // Paths handed to the set-up calls are written "C:\data\Radio.b90", with
 // "\" or "/" between real names; a name holding "\" cannot be made here.
 
-#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -55,9 +54,6 @@ class FakeFileSystem final : public FileSystem {
   // The real names a directory holds, in byte order.
   std::vector<std::string> names(std::string_view directory) const;
   int openHandles() const { return store_->openCount; }
-  // Runs `change` once, when the next open is asked for and before it is
-  // served: what another program does to the disk in the meantime.
-  void beforeNextOpen(std::function<void()> change) { beforeOpen_ = std::move(change); }
 
   // Death tests run the program's end in a child process, whose disk is its
   // own copy. After persistAcrossProcesses() every change is also written at
@@ -104,7 +100,6 @@ class FakeFileSystem final : public FileSystem {
 
   std::map<char, std::optional<std::vector<std::string>>> drives_;
   std::shared_ptr<Store> store_ = std::make_shared<Store>();
-  std::function<void()> beforeOpen_;
 };
 
 // The fake as a builder for the file system contract tests: its fixture

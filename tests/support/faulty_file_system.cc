@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace talliros::fakes {
 namespace {
@@ -69,6 +70,7 @@ bool FaultyFileSystem::writesNothing() const {
 }
 
 OpenResult FaultyFileSystem::openFile(const ResolvedEntry& entry, FileAccess access) {
+  if (beforeOpen_) std::exchange(beforeOpen_, nullptr)();
   openAccesses_.push_back(access);
   if (const FileFault fault = next(FileCall::open); fault != FileFault::none) {
     return {nullptr, fault};

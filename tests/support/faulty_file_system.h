@@ -8,9 +8,11 @@
 // and the drive questions pass through unchanged.
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/file_system.h"
@@ -27,6 +29,9 @@ class FaultyFileSystem final : public FileSystem {
   void failCall(FileCall call, int n, FileFault fault);
   // The n-th write writes nothing and reports no fault.
   void writeNothingAt(int n);
+  // Runs `change` once, when the next open is asked for and before it is
+  // passed on: what another program does to the disk in the meantime.
+  void beforeNextOpen(std::function<void()> change) { beforeOpen_ = std::move(change); }
 
   int calls(FileCall call) const { return counts_[static_cast<std::size_t>(call)]; }
   // The access asked for by each open, in order.
@@ -74,6 +79,7 @@ class FaultyFileSystem final : public FileSystem {
   std::vector<Planned> planned_;
   std::vector<int> emptyWrites_;
   std::vector<FileAccess> openAccesses_;
+  std::function<void()> beforeOpen_;
 };
 
 }  // namespace talliros::fakes

@@ -288,8 +288,9 @@ TEST_F(ByteFileTest, AnotherEntryOfTheNameMadeBeforeTheOpenIsLeftAlone) {
     for (const std::string& name : disk.names(here)) disk.remove(here + name);
     disk.addFile(here + "data.b90", hundred);
     disk.addFile(here + "radio.b90", "lower");
-    disk.beforeNextOpen(row.change);
-    ByteFile& data = openByteFile(found, disk);
+    FaultyFileSystem meanwhile(disk);
+    meanwhile.beforeNextOpen(row.change);
+    ByteFile& data = openByteFile(found, meanwhile);
     writeByteAt(data, 2, 'O');
     closeByteFile(data);
     std::vector<std::pair<std::string, std::string>> files;

@@ -16,12 +16,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "datafile/byte_file.h"
+#include "names/file_exists.h"
 #include "names/full_path.h"
 #include "names/resolve.h"
+#include "support/faulty_file_system.h"
 #include "support/file_system_fixture.h"
 #include "support/posix_fixture.h"
 
@@ -341,6 +347,45 @@ TEST_F(PosixFileSystemTest, TheOpenRefusesWhatTookTheFilesPlace) {
       EXPECT_EQ(opened.file, nullptr);
       fs::remove(path);
     }
+  }
+}
+
+TEST_F(PosixFileSystemTest, TheDataFileIsTheEntryTheExistenceTestFound) {
+  // Another program makes a file whose name comes first in byte order, or
+  // removes the one that was found, between the existence test and the
+  // open: the open still goes to the real path that was found.
+  const struct {
+    const char* what;
+    void (*change)(fakes::ScratchDirectory& scratch);
+    std::map<std::string, std::string> after;
+  } rows[] = {
+      {"a twin appears",
+       [](fakes::ScratchDirectory& s) { s.write("RADIO.B90", "upper"); },
+       {{"RADIO.B90", "upper"}, {"radio.b90", "lOwer"}}},
+      {"the file is gone, a twin appears",
+       [](fakes::ScratchDirectory& s) {
+         fs::remove(s.path() + "/radio.b90");
+         s.write("RADIO.B90", "upper");
+       },
+       {{"RADIO.B90", "upper"}, {"radio.b90", std::string("\0O", 2)}}},
+  };
+  for (const auto& row : rows) {
+    fs::remove(real("RADIO.B90"));
+    scratch.write("radio.b90", "lower");
+    const FullPath path = pathOf("RADIO.B90");
+    const NamedEntry found{path, resolveEntry(path, disk)};
+    ASSERT_TRUE(found.isOrdinaryFile());
+    fakes::FaultyFileSystem meanwhile(disk);
+    meanwhile.beforeNextOpen([&] { row.change(scratch); });
+    ByteFile& file = openByteFile(found, meanwhile);
+    writeByteAt(file, 2, 'O');
+    closeByteFile(file);
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(scratch.path())) {
+      std::ifstream in(entry.path(), std::ios::binary);
+      files[entry.path().filename().string()] = {std::istreambuf_iterator<char>(in), {}};
+    }
+    EXPECT_EQ(files, row.after) << row.what;
   }
 }
 
