@@ -88,15 +88,22 @@ bool standsFor(std::string_view component, std::string_view realName) {
   return isValidShortName(capitals) && matchesShortPattern(component, capitals);
 }
 
-std::optional<std::string> chooseEntry(std::string_view component,
-                                       const std::vector<std::string>& servingNames) {
+std::optional<std::string> chooseEntry(
+    std::string_view component, const std::vector<std::string>& servingNames,
+    const std::function<bool(std::string_view realName)>& standsForIt) {
   const bool pattern = isPattern(component);
   std::optional<std::string> chosen;
   for (const std::string& real : servingNames) {
     if (!pattern && real == component) return real;
-    if (standsFor(component, real) && (!chosen || real < *chosen)) chosen = real;
+    if (standsForIt(real) && (!chosen || real < *chosen)) chosen = real;
   }
   return chosen;
+}
+
+std::optional<std::string> chooseEntry(std::string_view component,
+                                       const std::vector<std::string>& servingNames) {
+  return chooseEntry(component, servingNames,
+                     [component](std::string_view real) { return standsFor(component, real); });
 }
 
 std::optional<std::string> reachedName(const DirectoryEntry& entry) {

@@ -3,6 +3,7 @@
 // component is matched against the names a real directory holds: text work
 // and the one choice among a directory's entries.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,7 +35,11 @@ bool standsFor(std::string_view component, std::string_view realName);
 
 // Picks the real entry for a component among the names that can serve it:
 // the name equal to it byte for byte (never for a pattern), otherwise the
-// first in byte order that stands for it.
+// first in byte order that stands for it, as `standsForIt` tells (by
+// default the program's own rule, standsFor).
+std::optional<std::string> chooseEntry(
+    std::string_view component, const std::vector<std::string>& servingNames,
+    const std::function<bool(std::string_view realName)>& standsForIt);
 std::optional<std::string> chooseEntry(std::string_view component,
                                        const std::vector<std::string>& servingNames);
 

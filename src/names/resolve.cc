@@ -34,11 +34,14 @@ bool standsForOn(FileSystem& files, const std::string& component, const std::str
 
 // The name equal to the component byte for byte (never for a pattern),
 // otherwise the first in byte order.
-std::optional<Candidate> choose(const std::string& component, std::vector<Candidate> candidates) {
+std::optional<Candidate> choose(FileSystem& files, const std::string& component,
+                                std::vector<Candidate> candidates) {
   std::vector<std::string> names;
   names.reserve(candidates.size());
   for (const Candidate& candidate : candidates) names.push_back(candidate.name);
-  const auto chosen = chooseEntry(component, names);
+  const auto chosen = chooseEntry(component, names, [&](std::string_view real) {
+    return standsForOn(files, component, std::string(real));
+  });
   if (!chosen) return std::nullopt;
   for (Candidate& candidate : candidates) {
     if (candidate.name == *chosen) return std::move(candidate);
@@ -76,9 +79,9 @@ std::optional<Candidate> findEntry(FileSystem& files, const std::string& directo
     const EntryKind kind = kindOf(entry);
     (kind == wanted ? serving : others).push_back({std::move(*reached), kind});
   }
-  if (auto chosen = choose(component, std::move(serving))) return chosen;
+  if (auto chosen = choose(files, component, std::move(serving))) return chosen;
   if (!orElseAny) return std::nullopt;
-  return choose(component, std::move(others));
+  return choose(files, component, std::move(others));
 }
 
 }  // namespace

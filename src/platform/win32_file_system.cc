@@ -251,7 +251,11 @@ std::string Win32FileSystem::pathInside(const std::string& directory, std::strin
 
 std::optional<DirectoryEntry> Win32FileSystem::entryNamed(const std::string& directory,
                                                           std::string_view name) {
-  if (name.empty() || name.find_first_of("*?\\/") != std::string_view::npos) return std::nullopt;
+  // No entry's name holds these, and the search would read some as its
+  // own wildcards.
+  if (name.empty() || name.find_first_of("*?<>\"\\/") != std::string_view::npos) {
+    return std::nullopt;
+  }
   const std::string path = joinPath(directory, name);
   // The search for one name gives the entry's own names; in a directory
   // that may be entered but not listed it is refused, and the entry is

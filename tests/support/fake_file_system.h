@@ -5,16 +5,18 @@
 // directories, and other entries (what a device, a FIFO or a link that
 // leads nowhere is to the program), short names where a test gives them,
 // and directories that may be entered but not listed. It leaves the
-// comparison of names to the program's rule.
+// comparison of names to the program's rule unless a test gives it one.
 //
 // Paths handed to the set-up calls are written "C:\data\Radio.b90", with
 // "\" or "/" between real names; a name holding "\" cannot be made here.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/file_system.h"
@@ -45,6 +47,10 @@ class FakeFileSystem final : public FileSystem {
   void setShortName(std::string_view path, std::string shortName);
   // Makes a directory one that may be entered but not listed, or listed again.
   void setListable(std::string_view directory, bool listable);
+  // Makes the disk compare names its own way, as some systems do.
+  void compareNamesBy(std::function<bool(std::string_view wanted, std::string_view real)> same) {
+    sameName_ = std::move(same);
+  }
   // Removes the entry and all it holds.
   void remove(std::string_view path);
 
@@ -70,6 +76,10 @@ class FakeFileSystem final : public FileSystem {
   std::optional<DirectoryEntry> entryNamed(const std::string& directory,
                                            std::string_view name) override;
   std::optional<std::vector<DirectoryEntry>> entriesOf(const std::string& directory) override;
+  std::optional<bool> comparesAsSame(std::string_view wanted, std::string_view realName) override {
+    if (!sameName_) return std::nullopt;
+    return sameName_(wanted, realName);
+  }
   OpenResult openFile(const ResolvedEntry& entry, FileAccess access) override;
   FileFault createFile(ResolvedEntry& entry) override;
 
@@ -100,6 +110,7 @@ class FakeFileSystem final : public FileSystem {
 
   std::map<char, std::optional<std::vector<std::string>>> drives_;
   std::shared_ptr<Store> store_ = std::make_shared<Store>();
+  std::function<bool(std::string_view, std::string_view)> sameName_;
 };
 
 // The fake as a builder for the file system contract tests: its fixture

@@ -111,5 +111,18 @@ TEST_F(ResolveEntry, TheCurrentDirectorysNamesAreUsedAsTheyAre) {
   EXPECT_EQ(resolve("d:r.b90").systemPath, "D:\\r.b90");
 }
 
+TEST_F(ResolveEntry, ASystemThatComparesNamesItsOwnWayIsAskedForEachName) {
+  // Its answer stands for names; patterns keep the program's own rule.
+  disk.addFile(here + "grille.b90");
+  disk.compareNamesBy([](std::string_view wanted, std::string_view real) {
+    if (wanted == "GRILLE.B90") return real == "Radio.b90";
+    return wanted == "X" && (real == "Data" || real == "x");
+  });
+  EXPECT_EQ(resolve("grille.b90").systemPath, here + "Radio.b90");
+  EXPECT_EQ(resolve("radio.b90").kind, EntryKind::missing);
+  EXPECT_EQ(resolve("x\\x").systemPath, here + "Data\\x");
+  EXPECT_EQ(resolve("g*.b90").systemPath, here + "grille.b90");
+}
+
 }  // namespace
 }  // namespace talliros
