@@ -86,7 +86,9 @@ DirectoryEntry entryOf(const std::string& directory, DWORD attributes, std::wstr
   } else if ((attributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) != 0) {
     entry.type = EntryType::other;
   } else {
-    const std::string& reached = entry.name.empty() ? entry.shortName : entry.name;
+    // By the short name where there is one: a long name may end in a dot or
+    // a blank, which a path cannot reach.
+    const std::string& reached = entry.shortName.empty() ? entry.name : entry.shortName;
     const bool disk = reached.empty() || opensAsDiskFile(joinPath(directory, reached));
     entry.type = disk ? EntryType::file : EntryType::other;
   }

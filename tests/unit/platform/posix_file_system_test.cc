@@ -428,6 +428,10 @@ TEST_F(PosixFileSystemTest, TheSystemsRefusalsBecomeTheProgramsFaults) {
   };
   EXPECT_EXIT(pastTheSizeLimit(), ::testing::ExitedWithCode(0), "");
 
+  // The undefined-behaviour sanitizer reads the process's memory map the
+  // first time it checks a call on this type: done here, while the process
+  // still has descriptors, so that the child's only request is the open.
+  EXPECT_EQ(disk.currentDrive(), 'C');
   const auto noDescriptorLeft = [&] {
     const rlimit limit{0, 0};
     setrlimit(RLIMIT_NOFILE, &limit);
