@@ -6,15 +6,13 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <optional>
-#include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "console/console.h"
 #include "conversion/channel_entry.h"
+#include "support/data_files.h"
 #include "support/fake_file_system.h"
 #include "support/fake_terminal.h"
 #include "support/faulty_file_system.h"
@@ -23,8 +21,14 @@
 namespace talliros {
 namespace {
 
+using fakes::converted;
+using fakes::differences;
+using fakes::entryOffsets;
 using fakes::FaultyFileSystem;
 using fakes::FileCall;
+using fakes::randomBytes;
+using fakes::setWord;
+using fakes::word;
 
 const std::string notice = "In this version of software, FCC ch. 80-399 are not supported. \r\n";
 
@@ -34,69 +38,6 @@ std::string processing(const ModelLayout& layout) {
 const std::string complete = "Process Complete\r\n";
 
 std::string reportOf(const std::string& message) { return fakes::reportText(message); }
-
-// The 0-based offsets of every entry's low byte, in the order of the pass.
-std::vector<std::size_t> entryOffsets(const ModelLayout& layout) {
-  const bool tk931 = layout.tag == "B90";
-  const std::size_t first = tk931 ? 150 : 560;
-  const std::size_t stride = tk931 ? 64 : 192;
-  const std::size_t blocks = tk931 ? 6 : 10;
-  const std::size_t entries = tk931 ? 4 : 10;
-  std::vector<std::size_t> offsets;
-  for (std::size_t k = 0; k < blocks; ++k) {
-    for (std::size_t i = 0; i < entries; ++i) offsets.push_back(first + stride * k + 2 * i);
-  }
-  return offsets;
-}
-
-unsigned word(const std::string& bytes, std::size_t offset) {
-  return static_cast<unsigned char>(bytes[offset]) +
-         256u * static_cast<unsigned char>(bytes[offset + 1]);
-}
-
-void setWord(std::string& bytes, std::size_t offset, unsigned value) {
-  bytes[offset] = static_cast<char>(value & 0xFF);
-  bytes[offset + 1] = static_cast<char>(value >> 8);
-}
-
-// The file as a pass over its first `entries` entries leaves it; a short
-// file first grows to the layout's length with zeros.
-std::string converted(const ModelLayout& layout, std::string bytes, std::size_t entries = 1000) {
-  if (bytes.size() < static_cast<std::size_t>(minimumFileLength(layout))) {
-    bytes.resize(static_cast<std::size_t>(minimumFileLength(layout)), '\0');
-  }
-  const auto offsets = entryOffsets(layout);
-  for (std::size_t e = 0; e < offsets.size() && e < entries; ++e) {
-    const unsigned value = word(bytes, offsets[e]);
-    if (value >= 0x9800 && value <= 0x984F) setWord(bytes, offsets[e], value + 0x01E0);
-  }
-  return bytes;
-}
-
-// "" when the files are equal, else their lengths and the first offsets
-// where they differ.
-std::string differences(const std::optional<std::string>& actual, const std::string& expected) {
-  if (!actual) return "no file";
-  if (*actual == expected) return "";
-  std::ostringstream out;
-  out << "length " << actual->size() << ", expected " << expected.size() << "; differ at";
-  int shown = 0;
-  for (std::size_t i = 0; i < std::min(actual->size(), expected.size()) && shown < 8; ++i) {
-    if ((*actual)[i] != expected[i]) {
-      out << " " << i << " (0x" << std::hex << (static_cast<unsigned>((*actual)[i]) & 0xFF)
-          << " for 0x" << (static_cast<unsigned>(expected[i]) & 0xFF) << std::dec << ")";
-      ++shown;
-    }
-  }
-  return out.str();
-}
-
-std::string randomBytes(std::size_t count, unsigned seed) {
-  std::mt19937 generator(seed);
-  std::string bytes(count, '\0');
-  for (char& c : bytes) c = static_cast<char>(generator() & 0xFF);
-  return bytes;
-}
 
 // Random contents whose entries hold channels of every kind, in turn.
 std::string plantedFile(const ModelLayout& layout, std::size_t size, unsigned seed) {

@@ -8,12 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "console/console.h"
+#include "support/data_files.h"
 #include "support/fake_file_system.h"
 #include "support/fake_terminal.h"
 #include "support/faulty_file_system.h"
@@ -24,16 +24,10 @@ namespace {
 
 using fakes::FaultyFileSystem;
 using fakes::FileCall;
+using fakes::randomBytes;
 
 // The report of a run-time error as the child prints it, line ends included.
 std::string reportOf(const std::string& message) { return fakes::reportText(message); }
-
-std::string randomBytes(std::size_t count, unsigned seed) {
-  std::mt19937 generator(seed);
-  std::string bytes(count, '\0');
-  for (char& c : bytes) c = static_cast<char>(generator() & 0xFF);
-  return bytes;
-}
 
 // The working directory of drive C.
 const std::string here = "C:\\WORK\\";

@@ -23,12 +23,6 @@ FullPath pathIn(FileSystemFixture& fixture, const std::string& typed) {
   return fakes::withTypedName(fixture.directory(), typed);
 }
 
-// Every byte of an open file from its start.
-std::string readAll(OpenFile& file) {
-  EXPECT_EQ(file.seekTo(0), FileFault::none);
-  return fakes::readRest(file);
-}
-
 ResolvedEntry resolveIn(FileSystemFixture& fixture, const std::string& typed) {
   return resolveEntry(pathIn(fixture, typed), fixture.fileSystem());
 }
@@ -40,9 +34,7 @@ std::string bytesOf(FileSystemFixture& fixture, const std::string& typed) {
   if (entry.kind != EntryKind::ordinaryFile) {
     return "<kind " + std::to_string(static_cast<int>(entry.kind)) + ">";
   }
-  OpenResult opened = fixture.fileSystem().openFile(entry, FileAccess::readOnly);
-  if (!opened.file) return "<fault " + std::to_string(static_cast<int>(opened.fault)) + ">";
-  return readAll(*opened.file);
+  return fakes::bytesOrFault(fixture.fileSystem(), entry);
 }
 
 // The fixture's directory as a path of the system.

@@ -81,9 +81,7 @@ class PosixFileSystemTest : public ::testing::Test {
   // The bytes of the entry, opened for reading; nothing when the open is
   // refused.
   std::optional<std::string> bytesOf(const ResolvedEntry& entry) {
-    OpenResult opened = disk.openFile(entry, FileAccess::readOnly);
-    if (!opened.file) return std::nullopt;
-    return fakes::readRest(*opened.file);
+    return fakes::entryBytes(disk, entry);
   }
 
   fakes::ScratchDirectory scratch;

@@ -17,6 +17,7 @@
 #include "conversion/model_layout.h"
 #include "platform/win32_file_system.h"
 #include "platform/win32_process.h"
+#include "support/data_files.h"
 #include "support/fake_terminal.h"
 #include "termination/ending.h"
 
@@ -98,38 +99,15 @@ class BreakingDisk final : public FileSystem {
   int writes_ = 0;
 };
 
-// The 0-based offsets of the TK-931 entries' low bytes, in the pass's order.
-std::vector<std::size_t> entryOffsets() {
-  std::vector<std::size_t> offsets;
-  for (std::size_t block = 0; block < 6; ++block) {
-    for (std::size_t entry = 0; entry < 4; ++entry) offsets.push_back(150 + 64 * block + 2 * entry);
-  }
-  return offsets;
-}
-
 // A file whose entries hold the channels 0 to 23, every one of them moved by
 // the pass; the bytes around them are their offsets' low bytes.
 std::string channelFile() {
   std::string bytes(600, '\0');
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i & 0xFF);
   unsigned channel = 0;
-  for (std::size_t offset : entryOffsets()) {
+  for (std::size_t offset : fakes::entryOffsets(tk931Layout)) {
     bytes[offset] = static_cast<char>(channel++);
     bytes[offset + 1] = static_cast<char>(0x98);
-  }
-  return bytes;
-}
-
-// The file after the pass converted its first `entries` entries.
-std::string convertedFirst(std::size_t entries) {
-  std::string bytes = channelFile();
-  const auto offsets = entryOffsets();
-  for (std::size_t i = 0; i < entries; ++i) {
-    const unsigned word = (static_cast<unsigned char>(bytes[offsets[i]]) |
-                           (static_cast<unsigned char>(bytes[offsets[i] + 1]) << 8)) +
-                          0x01E0;
-    bytes[offsets[i]] = static_cast<char>(word & 0xFF);
-    bytes[offsets[i] + 1] = static_cast<char>(word >> 8);
   }
   return bytes;
 }
@@ -201,7 +179,7 @@ TEST(Win32BreakDuringThePass, EveryControlEventLeavesOnlyWholeEntries) {
       EXPECT_EXIT(runBrokenPass(afterWrite, controlType), ::testing::ExitedWithCode(0),
                   "^Processing data file for TK-931\\.\\.\\r\\n\\*Break\\*$")
           << "event " << controlType << " after write " << afterWrite;
-      EXPECT_EQ(directory.read(), convertedFirst(3))
+      EXPECT_EQ(directory.read(), fakes::converted(tk931Layout, channelFile(), 3))
           << "event " << controlType << " after write " << afterWrite;
     }
   }

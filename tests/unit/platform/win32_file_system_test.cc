@@ -41,11 +41,7 @@ class Win32FileSystemTest : public ::testing::Test {
 
   // What the entry that the name resolves to holds, read through the seam.
   std::string contentsOf(const std::string& typed) {
-    OpenResult opened = disk.openFile(resolve(typed), FileAccess::readOnly);
-    if (opened.fault != FileFault::none) {
-      return "<fault " + std::to_string(static_cast<int>(opened.fault)) + ">";
-    }
-    return fakes::readRest(*opened.file);
+    return fakes::bytesOrFault(disk, resolve(typed));
   }
 
   static std::string tail(const std::string& path) {

@@ -10,26 +10,21 @@ import signal
 import subprocess
 import unittest
 
-import dialogue_cases as dc
-import harness as h
-from dialogue_cases import LOW_CHANNELS, printed
+from common import cases
+from common import harness as h
+from common.cases import printed
+from linux import harness as lx
 
-class Conversion(dc.ConversionChecks, h.ProgramTest):
+class Conversion(cases.ConversionChecks, lx.ProgramTest):
     """Both models' whole files, as every build converts them."""
 
 
-class Refusals(h.ProgramTest):
+class Refusals(lx.ProgramTest):
     """Files the program may open for reading only: the first write is
     refused, the file stays as it was."""
 
-    def users(self):
-        """Who runs the program: the superuser too must not write the file."""
-        if os.geteuid() != 0:
-            return {"this user": None}
-        return {"superuser": None, "unprivileged": h.drop_to_nobody}
-
     def test_file_not_writable(self):
-        data = h.data_file(random.Random(75), h.TK931, 600, LOW_CHANNELS)
+        data = h.data_file(random.Random(75), h.TK931, 600, h.LOW_CHANNELS)
         expected = h.redirected_dialogue(["radio.b90"], h.crlf(
             [h.TK931.processing, "", h.report("Path/File access error")]))
         cases = [("marked read-only", 0o444, None),
@@ -49,7 +44,7 @@ class Refusals(h.ProgramTest):
 
     def test_directory_not_writable(self):
         # The file exists, so nothing needs the directory to be writable.
-        data = h.data_file(random.Random(555), h.TK931HD, 2400, LOW_CHANNELS)
+        data = h.data_file(random.Random(555), h.TK931HD, 2400, h.LOW_CHANNELS)
         for user, preexec in self.users().items():
             with self.subTest(user=user):
                 self.use_fresh_directory()
@@ -61,12 +56,12 @@ class Refusals(h.ProgramTest):
                 self.assertEqual(self.read_file("radio.f90"), h.converted(data, h.TK931HD))
 
 
-class FileSizeLimit(h.ProgramTest):
+class FileSizeLimit(lx.ProgramTest):
     def test_a_file_that_may_not_grow_is_a_full_disk(self):
         # Under a file size limit the pass meets "Disk full" at its first write
         # past the limit, rather than being killed with the file half done.
         limit = 1024
-        data = h.data_file(random.Random(1024), h.TK931HD, 1000, LOW_CHANNELS)
+        data = h.data_file(random.Random(1024), h.TK931HD, 1000, h.LOW_CHANNELS)
         self.write_file("radio.f90", data)
 
         def limited():
@@ -80,7 +75,7 @@ class FileSizeLimit(h.ProgramTest):
         self.assertEqual(self.read_file("radio.f90"), h.converted(data, h.TK931HD)[:len(data)])
 
 
-class ClosedStreams(h.ProgramTest):
+class ClosedStreams(lx.ProgramTest):
     def test_no_message_lands_in_the_data_file(self):
         # Started with standard output closed, the program must not let the
         # data file take its place: the notice, printed while the file is
@@ -88,8 +83,8 @@ class ClosedStreams(h.ProgramTest):
         data = h.data_file(random.Random(80), h.TK931, 478, (h.CHANNEL_BASE + 80,))
         self.write_file("radio.b90", data)
         done = subprocess.run(
-            [h.PROGRAM], input=b"radio.b90\r", stderr=subprocess.PIPE, cwd=self.workdir,
-            env=h.FIXED_ENV, start_new_session=True, preexec_fn=lambda: os.close(1),
+            [lx.PROGRAM], input=b"radio.b90\r", stderr=subprocess.PIPE, cwd=self.workdir,
+            env=lx.FIXED_ENV, start_new_session=True, preexec_fn=lambda: os.close(1),
             timeout=h.TIMEOUT_SECONDS)
         self.assertEqual(done.returncode, 0)
         self.assertEqual(self.read_file("radio.b90"), h.converted(data, h.TK931))
@@ -98,15 +93,15 @@ class ClosedStreams(h.ProgramTest):
 BREAK_SIGNALS = (signal.SIGINT, signal.SIGTERM, signal.SIGHUP)
 
 
-class Breaks(h.ProgramTest):
+class Breaks(lx.ProgramTest):
     def test_signal_at_the_prompt_changes_nothing(self):
-        data = h.data_file(random.Random(1), h.TK931, 478, LOW_CHANNELS)
+        data = h.data_file(random.Random(1), h.TK931, 478, h.LOW_CHANNELS)
         self.write_file("radio.b90", data)
         for number in BREAK_SIGNALS:
             with self.subTest(signal.Signals(number).name):
-                process = subprocess.Popen([h.PROGRAM], stdin=subprocess.PIPE,
+                process = subprocess.Popen([lx.PROGRAM], stdin=subprocess.PIPE,
                                            stdout=subprocess.PIPE, cwd=self.workdir,
-                                           env=h.FIXED_ENV, start_new_session=True)
+                                           env=lx.FIXED_ENV, start_new_session=True)
                 try:
                     seen = h.read_until(process.stdout, h.PROMPT.encode())
                     process.stdin.write(b"radio")
@@ -130,38 +125,26 @@ class Breaks(h.ProgramTest):
         data file; the entry being written is finished, and the pass stops
         right after it."""
         layout = h.TK931
-        data = h.data_file(random.Random(2), layout, layout.length, LOW_CHANNELS)
+        data = h.data_file(random.Random(2), layout, layout.length, h.LOW_CHANNELS)
         self.assertEqual(self.data_file_writes(layout, data), 2 * len(layout.entry_offsets))
         for number in BREAK_SIGNALS:
             for entry, byte in ((0, "low"), (5, "low"), (5, "high"), (23, "low")):
                 with self.subTest(signal.Signals(number).name, entry=entry, byte=byte):
                     self.write_file("radio.b90", data)
                     when = 2 * entry + (byte == "high") + 1
-                    done = self.traced(["-e", "trace=pwrite64", "-e",
-                                        "inject=pwrite64:signal=%d:when=%d" % (number, when)])
+                    done = lx.run_traced(self.workdir, [
+                        "-e", "trace=pwrite64",
+                        "-e", "inject=pwrite64:signal=%d:when=%d" % (number, when)])
                     after = h.redirected_dialogue(["radio.b90"], h.crlf([layout.processing]))
                     self.assertRedirectedOutput(done, after + h.BREAK, 0)
                     self.assertEqual(self.read_file("radio.b90"),
                                      h.converted(data, layout, entries=entry + 1))
 
-    def traced(self, options):
-        return subprocess.run(["strace", "-o", os.devnull] + options + [h.PROGRAM],
-                              input=b"radio.b90\r", stdout=subprocess.PIPE,
-                              stderr=subprocess.PIPE, cwd=self.workdir, env=h.FIXED_ENV,
-                              start_new_session=True, timeout=h.TIMEOUT_SECONDS)
-
     def data_file_writes(self, layout, data):
         """How many writes the program makes; each is a positioned write of
         one byte of the data file."""
         self.write_file("radio.b90", data)
-        log = self.path(".trace")
-        subprocess.run(["strace", "-y", "-o", log, "-e", "trace=pwrite64", h.PROGRAM],
-                       input=b"radio.b90\r", stdout=subprocess.DEVNULL, cwd=self.workdir,
-                       env=h.FIXED_ENV, start_new_session=True, timeout=h.TIMEOUT_SECONDS,
-                       check=True)
-        with open(log) as trace:
-            calls = [line for line in trace if re.match(r"pwrite64\(", line)]
-        os.remove(log)
+        calls = lx.traced_calls(self.workdir, "pwrite64")
         self.assertTrue(all(re.match(r"pwrite64\(\d+</.*/radio\.b90>, \"[^\"]*\", 1, \d+\)", line)
                             for line in calls), calls[:3])
         return len(calls)

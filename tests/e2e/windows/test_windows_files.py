@@ -7,8 +7,9 @@ import random
 import subprocess
 import unittest
 
-import wine_harness as w
-from wine_harness import h
+from common import cases
+from common import harness as h
+from windows import harness as w
 
 RNG = random.Random(437)
 TK931_DATA = h.data_file(RNG, h.TK931, h.TK931.length, values=(0x9800, 0x984F, 0x1234))

@@ -18,10 +18,10 @@ import sys
 import tempfile
 import unittest
 
-import harness as h
+from common import harness as h
+from linux import harness as lx
 
-LOW_CHANNELS = tuple(range(h.CHANNEL_BASE, h.CHANNEL_BASE + 80))
-DATA = h.data_file(random.Random(931), h.TK931, h.TK931.length, LOW_CHANNELS)
+DATA = h.data_file(random.Random(931), h.TK931, h.TK931.length, h.LOW_CHANNELS)
 CONVERTED = h.converted(DATA, h.TK931)
 DONE = h.redirected_dialogue(["radio.b90"], h.crlf([h.TK931.processing, h.COMPLETE]))
 NOT_FOUND = h.redirected_dialogue(["radio.b90"], h.crlf([h.not_found("radio.b90")]))
@@ -75,14 +75,9 @@ def read_waiting(fd):
         return b""
 
 
-class CaseVariants(h.ProgramTest):
+class CaseVariants(lx.ProgramTest):
     """Each case: what lies beside radio.b90 (or instead of it), and what
     typing radio.b90 must do."""
-
-    def users(self):
-        if os.geteuid() != 0:
-            return {"this user": None}
-        return {"superuser": None, "unprivileged": h.drop_to_nobody}
 
     def run_case(self, make, expected, status, preexec=None, with_data_file=True):
         """Makes the entries, runs the program, and checks its output and
@@ -173,7 +168,7 @@ sys.stdin.read()
 '''
 
 
-class NeverWaits(h.ProgramTest):
+class NeverWaits(lx.ProgramTest):
     """A lease that another program holds is that program's sharing mode: the
     open asks for less at once instead of waiting for the lease to be given
     up (the system would wait up to its lease-break time, 45 s by default,
@@ -217,7 +212,7 @@ class NeverWaits(h.ProgramTest):
         # As another user the open of a FIFO with no writer used to wait for ever.
         users = {"this user": None}
         if os.geteuid() == 0:
-            users["unprivileged"] = h.drop_to_nobody
+            users["unprivileged"] = lx.drop_to_nobody
         for user, preexec in users.items():
             with self.subTest(user=user):
                 self.use_fresh_directory()
@@ -227,37 +222,27 @@ class NeverWaits(h.ProgramTest):
                 self.assertRedirectedOutput(done, NOT_FOUND, 0)
 
 
-class BreakDuringTheOpen(h.ProgramTest):
+class BreakDuringTheOpen(lx.ProgramTest):
     @unittest.skipIf(shutil.which("strace") is None, "strace is not installed")
     def test_the_break_is_taken_not_reported(self):
         """strace makes the data file's open fail as a wait cut short by the
         break key would (EINTR), and delivers SIGINT with it: the program
         ends as a user break, the file untouched."""
         self.write_file("radio.b90", DATA)
-        log = self.path(".trace")
-        subprocess.run(["strace", "-y", "-o", log, "-e", "trace=openat", h.PROGRAM],
-                       input=b"radio.b90\r", stdout=subprocess.DEVNULL, cwd=self.workdir,
-                       env=h.FIXED_ENV, start_new_session=True, timeout=h.TIMEOUT_SECONDS,
-                       check=True)
-        with open(log) as trace:
-            calls = [line for line in trace if line.startswith("openat(")]
-        os.remove(log)
+        calls = lx.traced_calls(self.workdir, "openat")
         opens = [number for number, line in enumerate(calls, 1)
                  if '/radio.b90", O_RDWR' in line]
         self.assertEqual(len(opens), 1, calls)
         self.write_file("radio.b90", DATA)  # the run above converted it
-        done = subprocess.run(
-            ["strace", "-o", os.devnull, "-e", "trace=openat", "-e",
-             "inject=openat:error=EINTR:signal=SIGINT:when=%d" % opens[0], h.PROGRAM],
-            input=b"radio.b90\r", stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-            cwd=self.workdir, env=h.FIXED_ENV, start_new_session=True,
-            timeout=h.TIMEOUT_SECONDS)
+        done = lx.run_traced(self.workdir, [
+            "-e", "trace=openat",
+            "-e", "inject=openat:error=EINTR:signal=SIGINT:when=%d" % opens[0]])
         after = h.redirected_dialogue(["radio.b90"], h.crlf([h.TK931.processing]))
         self.assertRedirectedOutput(done, after + h.BREAK, 0)
         self.assertEqual(self.read_file("radio.b90"), DATA)
 
 
-class WorkingDirectoryNames(h.ProgramTest):
+class WorkingDirectoryNames(lx.ProgramTest):
     """The working directory's names are the system's own: never split at a
     "\\" and never read as patterns."""
 
@@ -272,7 +257,7 @@ class WorkingDirectoryNames(h.ProgramTest):
                     self.write_file(decoy + "/radio.b90", DATA)
                 self.write_file(inner + "/radio.b90", DATA)
                 before = snapshot(self.workdir)
-                done = h.run_redirected(b"radio.b90\r", self.path(inner))
+                done = lx.run_redirected(b"radio.b90\r", self.path(inner))
                 self.assertRedirectedOutput(done, DONE, 0)
                 before[os.path.join(inner, "radio.b90")] = ("file", CONVERTED)
                 self.assertEqual(snapshot(self.workdir), before)
@@ -282,7 +267,7 @@ class WorkingDirectoryNames(h.ProgramTest):
         self.write_file("radio.b90", DATA)
         self.write_file("p\\q/radio.b90", DATA)
         before = snapshot(self.workdir)
-        done = h.run_redirected(b"..\\radio.b90\r", self.path("p\\q/r"))
+        done = lx.run_redirected(b"..\\radio.b90\r", self.path("p\\q/r"))
         expected = h.redirected_dialogue(["..\\radio.b90"],
                                          h.crlf([h.TK931.processing, h.COMPLETE]))
         self.assertRedirectedOutput(done, expected, 0)

@@ -17,9 +17,8 @@ import subprocess
 import tempfile
 import unittest
 
-import harness as h
-
-LOW_CHANNELS = tuple(range(h.CHANNEL_BASE, h.CHANNEL_BASE + 80))
+from common import harness as h
+from linux import harness as lx
 
 # $1 mount point, $2 readonly or full, $3 file to copy in or "hole:LENGTH",
 # $4 the data file's name, $5 the program, $6 where to copy the file out.
@@ -60,7 +59,7 @@ def private_tmpfs_refused():
         done = subprocess.run(["unshare", "-m", "--propagation", "private", "sh", "-c",
                                'mount -t tmpfs -o size=64k talliros-probe "$1"', "sh", point],
                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                              env=h.FIXED_ENV, timeout=h.TIMEOUT_SECONDS)
+                              env=lx.FIXED_ENV, timeout=h.TIMEOUT_SECONDS)
     finally:
         os.rmdir(point)
     if done.returncode != 0:
@@ -93,10 +92,10 @@ def run_on_tmpfs(test, kind, name, contents, stdin):
             stream.write(contents)
     result = os.path.join(state, "result")
     done = subprocess.run(["unshare", "-m", "--propagation", "private",
-                           "sh", "-c", _SCRIPT, "sh", point, kind, source, name, h.PROGRAM,
+                           "sh", "-c", _SCRIPT, "sh", point, kind, source, name, lx.PROGRAM,
                            result],
                           input=stdin, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                          env=h.FIXED_ENV, start_new_session=True, timeout=h.TIMEOUT_SECONDS)
+                          env=lx.FIXED_ENV, start_new_session=True, timeout=h.TIMEOUT_SECONDS)
     if done.returncode == SETUP_FAILED and done.stderr.startswith(b"setup:"):
         test.fail(done.stderr.decode())
     with open(result, "rb") as stream:
@@ -137,7 +136,7 @@ UNCHANGED, WHOLE = "unchanged", "whole entries"
 # message or None for a complete pass, what the file holds after a report)
 CASES = {
     "read-only file system": (
-        "readonly", h.TK931, h.data_file(RNG, h.TK931, h.TK931.length, LOW_CHANNELS),
+        "readonly", h.TK931, h.data_file(RNG, h.TK931, h.TK931.length, h.LOW_CHANNELS),
         "Permission denied", UNCHANGED),
     "full file system, an empty file to lengthen": (
         "full", h.TK931HD, b"", "Disk full", WHOLE),
@@ -185,7 +184,7 @@ def check_case(test, description):
         test.assertEqual(half_written_entries(before, result, layout), [])
 
 
-class DiskFaults(h.ProgramTest):
+class DiskFaults(lx.ProgramTest):
     @classmethod
     def setUpClass(cls):
         reason = private_tmpfs_refused()

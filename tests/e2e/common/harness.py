@@ -1,37 +1,24 @@
-"""Shared helpers for the end-to-end tests of the built program.
+"""What the end-to-end tests of every system share: the dialogue's texts,
+the model layouts and the channel rule written out independently of the
+program (to build data files and the contents expected after a run), the
+program in a terminal (a private tmux server per test, fixed geometry, the
+screen read by polling capture-pane) and the test case base.
 
-Two ways to run it:
-
-* in a real terminal: a private tmux server per test, fixed geometry and a
-  fixed environment, the screen read by polling capture-pane;
-* through pipes: standard input from bytes, standard output captured, no
-  controlling terminal.
-
-Also here: the channel rule and the model layouts written out independently
-of the program, to build data files and the contents expected after a run.
+Each system's suite (linux/, windows/) adds how its program is started:
+through pipes (standard input from bytes, standard output captured, no
+controlling terminal) and in the pane. The suites run from this folder's
+parent, e.g. `python3 -m unittest linux.test_screen`.
 """
 
-import atexit
 import itertools
 import os
 import re
 import shutil
-import signal
 import subprocess
 import tempfile
 import time
 import unittest
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-
-
-def program_path():
-    path = os.environ.get("TALLIROS_BINARY") or os.path.join(HERE, "..", "..", "build", "talliros")
-    return os.path.realpath(path)
-
-
-PROGRAM = program_path()
-FIXED_ENV = {"PATH": "/usr/bin:/bin", "TERM": "xterm-256color", "LC_ALL": "C.UTF-8"}
 POLL_SECONDS = 0.05
 TIMEOUT_SECONDS = 10.0
 
@@ -87,6 +74,13 @@ def pattern_of(expected):
     """A regex for an expected text holding address placeholders, whole or
     cut where a screen row ends."""
     return re.escape(expected).replace(re.escape("#"), "[0-9A-F]")
+
+
+def prompt_cursor(name_length, width):
+    """Where the cursor stands after typing `name_length` bytes at the prompt:
+    (column, row), 1-based."""
+    linear = NAME_COLUMN - 1 + name_length
+    return linear % width + 1, PROMPT_ROW + linear // width
 
 
 def rows_of(lines, width):
@@ -194,40 +188,12 @@ def data_file(rng, layout, length, values=PLANTED_VALUES):
     return bytes(data)
 
 
+# Entry values that the pass always moves: channels 0 to 79.
+LOW_CHANNELS = tuple(range(CHANNEL_BASE, CHANNEL_BASE + 80))
+
+
 # ---------------------------------------------------------------------------
-# Redirected runs.
-
-
-def drop_to_nobody():
-    os.setgid(65534)
-    os.setgroups([])
-    os.setuid(65534)
-
-
-_program_for_anyone = None
-
-
-def program_for_anyone():
-    """A copy of the program that every user may run: the build tree can lie
-    in a folder that only its owner may enter."""
-    global _program_for_anyone
-    if _program_for_anyone is None:
-        folder = tempfile.mkdtemp(prefix="talliros-bin-")
-        os.chmod(folder, 0o755)
-        _program_for_anyone = os.path.join(folder, "talliros")
-        shutil.copy2(PROGRAM, _program_for_anyone)
-        os.chmod(_program_for_anyone, 0o755)
-        atexit.register(shutil.rmtree, folder, True)
-    return _program_for_anyone
-
-
-def run_redirected(stdin, cwd, preexec_fn=None, timeout=TIMEOUT_SECONDS):
-    """Runs the program with no terminal at all; returns the finished process
-    with stdout as bytes."""
-    program = program_for_anyone() if preexec_fn is drop_to_nobody else PROGRAM
-    return subprocess.run([program], input=stdin, stdout=subprocess.PIPE,
-                          stderr=subprocess.PIPE, cwd=cwd, env=FIXED_ENV,
-                          start_new_session=True, preexec_fn=preexec_fn, timeout=timeout)
+# Runs through pipes.
 
 
 def read_until(stream, marker, timeout=TIMEOUT_SECONDS):
@@ -251,13 +217,18 @@ def read_until(stream, marker, timeout=TIMEOUT_SECONDS):
 
 _servers = itertools.count()
 
+
+def shell_quote(word):
+    return "'" + word.replace("'", "'\\''") + "'"
+
+
 # The pane runs the program (the command line $2, which may redirect its
 # streams) under a small shell that records the terminal's
 # modes before and after, prints PROMPT where the program left the cursor and
 # then holds the pane open: tmux rewrites a dead pane's screen. The shell's own
 # words (such as the name of the signal that ended the program) are not shown.
 # A gated run starts the program only once a line is written to $1/gate.
-_WRAPPER = r'''
+_WRAPPER = r"""
 trap : INT
 exec 3>&2 2>/dev/null
 stty -g > "$1/stty.before"
@@ -268,7 +239,7 @@ stty -g > "$1/stty.after"
 echo "$status" > "$1/status"
 printf PROMPT
 exec sleep 1000000
-'''
+"""
 
 
 class Screen:
@@ -289,9 +260,15 @@ class Screen:
 
 
 class TerminalRun:
-    """The program in a private tmux server: one pane of width x height."""
+    """The program in a private tmux server: one pane of width x height. A
+    system's run says how the program starts in it (start)."""
 
-    def __init__(self, test, cwd, width=80, height=25, stdin=None, stdout=None, gated=False):
+    # Keys as the system's program must receive them: tmux key name -> what
+    # is sent instead.
+    KEYS = {}
+
+    def __init__(self, test, cwd, width=80, height=25, stdin=None, stdout=None,
+                 timeout=TIMEOUT_SECONDS):
         self.test = test
         self.redirections = ""
         if stdin is not None:
@@ -301,14 +278,11 @@ class TerminalRun:
         self.cwd = cwd
         self.width = width
         self.height = height
+        self.timeout = timeout
         self.name = "talliros-e2e-%d-%d" % (os.getpid(), next(_servers))
         self.state = tempfile.mkdtemp(prefix="talliros-state-")
         test.addCleanup(shutil.rmtree, self.state, True)
         test.addCleanup(self._kill_server)
-        self.gate = os.path.join(self.state, "gate") if gated else None
-        if self.gate:
-            os.mkfifo(self.gate)
-        self.pid = None
         self.socket = None
 
     def tmux(self, *args):
@@ -330,7 +304,7 @@ class TerminalRun:
     def display(self, form):
         return self.tmux("display", "-p", "-t", "main", form).rstrip("\n")
 
-    def _run_in_pane(self, command, environment=FIXED_ENV):
+    def _run_in_pane(self, command, environment):
         """A fresh server whose one pane of the fixed size runs `command`,
         with nothing but `environment`."""
         env = ["env", "-i"] + ["%s=%s" % item for item in environment.items()]
@@ -344,50 +318,11 @@ class TerminalRun:
         self.tmux("respawn-pane", "-k", "-t", "main", "-c", self.cwd,
                   " ".join(shell_quote(word) for word in env + command))
 
-    def start(self, wait_for_prompt=True):
+    def _run_wrapped(self, command_line, environment):
+        """The pane runs `command_line` (a shell's words, quoted) and the
+        streams' redirections under the holding shell."""
         self._run_in_pane(["sh", "-c", _WRAPPER, "sh", self.state,
-                           shell_quote(PROGRAM) + self.redirections])
-        if self.gate:
-            return self
-        if wait_for_prompt:
-            self.wait_for(lambda screen: PROMPT in screen.row(PROMPT_ROW), "the prompt")
-        self._find_program()
-        return self
-
-    def release(self):
-        """Lets a gated run start the program."""
-        with open(self.gate, "w") as gate:
-            gate.write("\n")
-        self._find_program()
-
-    def start_shell(self):
-        """An interactive shell with job control in the pane, in place of the
-        program; the test types command lines into it."""
-        self._run_in_pane(["PS1=$ ", "bash", "--norc", "--noprofile", "-i"])
-        self.wait_for(lambda screen: screen.row(1).startswith("$"), "the shell's prompt")
-        return self
-
-    def _find_program(self):
-        self.pid = self._program_pid()
-        if self.pid is not None:
-            self.test.addCleanup(_kill_if_running, self.pid, _start_time(self.pid))
-
-    def _program_pid(self):
-        pane_pid = int(self.display("#{pane_pid}"))
-        deadline = time.monotonic() + TIMEOUT_SECONDS
-        while time.monotonic() < deadline and not self.program_ended():
-            try:
-                with open("/proc/%d/task/%d/children" % (pane_pid, pane_pid)) as children:
-                    for child in children.read().split():
-                        try:
-                            if os.readlink("/proc/%s/exe" % child) == PROGRAM:
-                                return int(child)
-                        except OSError:
-                            pass
-            except OSError:
-                pass
-            time.sleep(POLL_SECONDS)
-        return None  # it has already ended
+                           command_line + self.redirections], environment)
 
     def snapshot(self):
         """The screen and the cursor, read in one go."""
@@ -399,10 +334,10 @@ class TerminalRun:
         x, y, flag = (int(part) for part in cursor.split(","))
         return Screen(rows, x, y, flag)
 
-    def wait_for(self, condition, what, timeout=TIMEOUT_SECONDS):
+    def wait_for(self, condition, what, timeout=None):
         """Polls the screen until `condition(screen)` holds; fails with the
         last screen seen."""
-        deadline = time.monotonic() + timeout
+        deadline = time.monotonic() + (self.timeout if timeout is None else timeout)
         while True:
             screen = self.snapshot()
             if condition(screen):
@@ -411,10 +346,14 @@ class TerminalRun:
                 self.test.fail("timed out waiting for %s; last screen:\n%s" % (what, screen))
             time.sleep(POLL_SECONDS)
 
-    def wait_for_rows(self, expected, first_row, what="the expected rows", exact=False):
+    def wait_for_rows(self, expected, first_row, what="the expected rows", exact=False,
+                      cursor=None, shown=None):
         """Waits until the rows from `first_row` on match `expected` (texts
-        that may hold address placeholders); trailing blanks are ignored
-        unless `exact`."""
+        that may hold address placeholders; trailing blanks are ignored
+        unless `exact`) and, when given, the cursor stands at `cursor`
+        (column, row) and is `shown` or not. One wait for all: a console may
+        show a glyph, the cursor's move and its visibility as separate
+        updates."""
         patterns = [re.compile(pattern_of(row if exact else row.rstrip())) for row in expected]
 
         def matches(screen):
@@ -422,7 +361,8 @@ class TerminalRun:
                 row = screen.row(first_row + offset)
                 if not pattern.fullmatch(row if exact else row.rstrip()):
                     return False
-            return True
+            return ((cursor is None or screen.cursor == cursor)
+                    and (shown is None or screen.cursor_shown == shown))
 
         return self.wait_for(matches, what)
 
@@ -430,40 +370,11 @@ class TerminalRun:
         """Sends keys in order: items like "<Home>" are tmux key names, the
         rest literal text."""
         for key in keys:
+            key = self.KEYS.get(key, key)
             if len(key) > 2 and key.startswith("<") and key.endswith(">"):
                 self.tmux("send-keys", "-t", "main", key[1:-1])
             else:
                 self.tmux("send-keys", "-t", "main", "-l", key)
-
-    def _waits_in(self, what):
-        try:
-            with open("/proc/%d/wchan" % self.pid) as wchan:
-                return what in wchan.read()
-        except OSError:
-            return False
-
-    def wait_until_pausing(self):
-        """Waits until the program sleeps in the short pause before its key wait."""
-        deadline = time.monotonic() + TIMEOUT_SECONDS
-        while not self._waits_in("nanosleep"):
-            if time.monotonic() > deadline:
-                self.test.fail("the program does not pause; last screen:\n%s" % self.snapshot())
-            time.sleep(POLL_SECONDS / 10)
-
-    def wait_until_reading_keys(self):
-        """Waits until the program sits in its wait for a key (not in a pause)."""
-        deadline = time.monotonic() + TIMEOUT_SECONDS
-        while not self._waits_in("poll"):
-            if self.program_ended():
-                self.test.fail("the program ended instead of waiting for a key; last screen:\n%s"
-                               % self.snapshot())
-            if time.monotonic() > deadline:
-                self.test.fail("the program does not wait for a key; last screen:\n%s"
-                               % self.snapshot())
-            time.sleep(POLL_SECONDS)
-
-    def send_signal(self, number):
-        os.kill(self.pid, number)
 
     def program_ended(self):
         return os.path.exists(os.path.join(self.state, "status"))
@@ -471,7 +382,7 @@ class TerminalRun:
     def wait_for_end(self, shell_prompt=True):
         """Waits for the program to end and, unless told otherwise, for the
         shell's PROMPT after it; returns the screen."""
-        deadline = time.monotonic() + TIMEOUT_SECONDS
+        deadline = time.monotonic() + self.timeout
         while not self.program_ended():
             if time.monotonic() > deadline:
                 self.test.fail("timed out waiting for the program to end; last screen:\n%s"
@@ -483,20 +394,24 @@ class TerminalRun:
         return self.wait_for(lambda screen: any("PROMPT" in row for row in screen.rows),
                              "the shell's PROMPT")
 
-    def answer_key_wait(self, key="x"):
-        """Presses a key at "Hit any key to return to system" until the program
-        ends: keys that arrive during the wait's short pause are dropped."""
+    def answer_key_wait(self, key="x", ended=None):
+        """Presses a key at "Hit any key to return to system" until the
+        program has ended (or `ended(screen)` holds): keys that arrive during
+        the wait's short pause are dropped."""
         self.wait_for(lambda screen: any(KEY_WAIT in row for row in screen.rows),
                       "the key wait")
-        deadline = time.monotonic() + TIMEOUT_SECONDS
-        while not self.program_ended():
+        if ended is None:
+            def ended(_):
+                return self.program_ended()
+        deadline = time.monotonic() + self.timeout
+        while not ended(self.snapshot()):
             if time.monotonic() > deadline:
                 self.test.fail("the key wait did not end; last screen:\n%s" % self.snapshot())
             self.type(key)
             wait_until = time.monotonic() + 0.5
-            while time.monotonic() < wait_until and not self.program_ended():
+            while time.monotonic() < wait_until and not ended(self.snapshot()):
                 time.sleep(POLL_SECONDS)
-        return self.wait_for_end()
+        return self.wait_for_end() if self.program_ended() else self.snapshot()
 
     def program_status(self):
         """The program's exit status (128 + n after signal n), as the holding
@@ -518,24 +433,6 @@ class TerminalRun:
         return int(upper), int(lower)
 
 
-def _start_time(pid):
-    try:
-        with open("/proc/%d/stat" % pid) as stat:
-            return stat.read().rsplit(")", 1)[1].split()[19]
-    except OSError:
-        return None
-
-
-def _kill_if_running(pid, start_time):
-    """Ends a program left running by a failed test: the same process only,
-    never another that has since been given its number."""
-    if start_time is not None and _start_time(pid) == start_time:
-        try:
-            os.kill(pid, signal.SIGKILL)
-        except ProcessLookupError:
-            pass
-
-
 def _remove_tree(top):
     os.chmod(top, 0o755)
     for root, dirs, _ in os.walk(top):
@@ -544,20 +441,18 @@ def _remove_tree(top):
     shutil.rmtree(top, ignore_errors=True)
 
 
-def shell_quote(word):
-    return "'" + word.replace("'", "'\\''") + "'"
-
-
 # ---------------------------------------------------------------------------
 # The test case base.
 
 
 class ProgramTest(unittest.TestCase):
-    """A fresh working directory per test; runs in a terminal or through pipes."""
+    """A fresh working directory per test; a system's suite adds how its
+    program runs in a terminal (terminal) and through pipes (redirected)."""
+
+    # Whether the pane keeps the blanks at a row's end as the program wrote them.
+    rows_kept_whole = True
 
     def setUp(self):
-        if not os.access(PROGRAM, os.X_OK):
-            self.fail("no program at %s (set TALLIROS_BINARY)" % PROGRAM)
         self.use_fresh_directory()
 
     def use_fresh_directory(self):
@@ -578,22 +473,10 @@ class ProgramTest(unittest.TestCase):
         with open(self.path(name), "rb") as stream:
             return stream.read()
 
-    def terminal(self, width=80, height=25, stdin=None, stdout=None, wait_for_prompt=True,
-                 gated=False):
-        """The program in a terminal; a gated one starts only at run.release()."""
-        if shutil.which("tmux") is None:
-            self.skipTest("tmux is not installed")
-        run = TerminalRun(self, self.workdir, width, height, stdin, stdout, gated)
-        return run.start(wait_for_prompt)
-
-    def shell(self):
-        """An interactive shell in a terminal, in the working directory."""
-        if shutil.which("tmux") is None or shutil.which("bash") is None:
-            self.skipTest("tmux or bash is not installed")
-        return TerminalRun(self, self.workdir).start_shell()
-
-    def redirected(self, stdin, **options):
-        return run_redirected(stdin, self.workdir, **options)
+    def skip_without(self, *tools):
+        for tool in tools:
+            if shutil.which(tool) is None:
+                self.skipTest("%s is not installed" % tool)
 
     def assertRedirectedOutput(self, done, expected, status):
         """Exact bytes of a redirected run, addresses matched by pattern."""
@@ -601,12 +484,3 @@ class ProgramTest(unittest.TestCase):
         self.assertRegex(text, "\\A" + pattern_of(expected) + "\\Z")
         self.assertEqual(done.returncode, status, text)
         self.assertEqual(done.stderr, b"")
-
-
-def prompt_cursor(name_length, width):
-    """Where the cursor stands after typing `name_length` bytes at the prompt:
-    (column, row), 1-based."""
-    linear = NAME_COLUMN - 1 + name_length
-    return linear % width + 1, PROMPT_ROW + linear // width
-
-

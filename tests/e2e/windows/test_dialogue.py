@@ -7,16 +7,15 @@ import random
 import subprocess
 import unittest
 
-import wine_harness as w
-from wine_harness import h
-
-import dialogue_cases as dc
-from dialogue_cases import OTHER, PLAIN_TK931
+from common import cases
+from common import harness as h
+from common.cases import PLAIN_TK931
+from windows import harness as w
 
 # The cases of every build, and the Windows program's own.
-CASES = dict(dc.CASES, **{
+CASES = dict(cases.CASES, **{
     "backslash and slash": ({"sub/radio.b90": PLAIN_TK931}, ["sub\\..\\sub/radio.b90"],
-                            dc.TK931_DONE, 0, "sub/radio.b90"),
+                            cases.TK931_DONE, 0, "sub/radio.b90"),
     "missing directory": ({}, ["nodir\\radio.b90"], [h.not_found("nodir\\radio.b90")], 0, None),
     "a colon inside the name": ({}, ["radio:1.b90"], ["", h.report("Bad file name")], 255, None),
     "a name longer than eight, no model": ({}, ["radio.b900"], [h.not_found("radio.b900")], 0,
@@ -24,7 +23,7 @@ CASES = dict(dc.CASES, **{
 })
 
 
-class Outcomes(dc.OutcomeChecks, w.WineTest):
+class Outcomes(cases.OutcomeChecks, w.WineTest):
     def test_every_outcome(self):
         self.check_redirected(CASES)
 
@@ -34,56 +33,13 @@ class Outcomes(dc.OutcomeChecks, w.WineTest):
         self.assertRedirectedOutput(done, expected, 255)
 
 
-class LineInput(w.WineTest):
-    PAST_END = h.PROMPT + "\r\n" + h.report("Input past end of file") + "\r\n"
-
-    def test_input_ending_inside_a_line(self):
-        self.write_file("radio.b90", PLAIN_TK931)
-        for typed in (b"", b"radio.b90", b"radio.b90\n"):
-            with self.subTest(typed=typed):
-                done = self.redirected(typed)
-                self.assertRedirectedOutput(done, h.crlf(h.BANNER) + self.PAST_END, 255)
-                self.assertEqual(self.read_file("radio.b90"), PLAIN_TK931)
-
-    def test_after_a_redo(self):
-        done = self.redirected(b"a,b\r")
-        expected = h.crlf(h.BANNER) + h.PROMPT + "a,b\r\n\r\n" + h.REDO + "\r\n" + self.PAST_END
-        self.assertRedirectedOutput(done, expected, 255)
-
-    def test_lines_ending_in_13_10_or_13(self):
-        self.write_file("radio.dat", OTHER)
-        expected = h.redirected_dialogue(["a,b", "radio.dat"], "")
-        for typed in (b"a,b\r\nradio.dat\r\n", b"a,b\rradio.dat\r"):
-            with self.subTest(typed=typed):
-                self.assertRedirectedOutput(self.redirected(typed), expected, 0)
-
-    def test_bytes_act_as_keys(self):
-        cases = {  # bytes typed -> the line the program takes from them
-            "backspace bytes 8 and 127": (b"radiox\x08y\x7f.b90", "radio.b90"),
-            "esc byte 27": (b"abc\x1bradio.b90", "radio.b90"),
-            "tab byte 9": (b"ab\tc", "ab" + " " * 7 + "c"),
-            "line feed does nothing": (b"ra\ndio.b90", "radio.b90"),
-        }
-        for description, (typed, line) in cases.items():
-            with self.subTest(description):
-                done = self.redirected(typed + b"\r")
-                expected = h.redirected_dialogue([line], h.crlf([h.not_found(line)]))
-                self.assertRedirectedOutput(done, expected, 0)
-
+class LineInput(cases.RedirectedLineChecks, cases.InputEndChecks, w.WineTest):
     def test_bytes_pass_unchanged(self):
         # No code page touches redirected streams: the bytes typed come back
         # as they were; only a to z are raised.
         done = self.redirected(b"\xc3\xa9x\x82\r")
         expected = h.redirected_dialogue(["\xc3\xa9x\x82"],
                                          h.crlf(["File \xc3\xa9X\x82 not found"]))
-        self.assertRedirectedOutput(done, expected, 0)
-
-    def test_line_of_255_bytes_at_most(self):
-        done = self.redirected(b"a" * 258 + b"\r")
-        # Each refused byte beeps (byte 7 on the redirected output) before
-        # the line is written; the report's items do not fit on one line.
-        expected = (h.crlf(h.BANNER) + h.PROMPT + "\a" * 3 + "a" * 255 + "\r\n"
-                    + "File \r\n" + "A" * 255 + "\r\n not found\r\n")
         self.assertRedirectedOutput(done, expected, 0)
 
     def test_ctrl_c_byte_is_the_break(self):
@@ -93,7 +49,7 @@ class LineInput(w.WineTest):
         self.assertEqual(self.read_file("radio.b90"), PLAIN_TK931)
 
 
-class Conversion(dc.ConversionChecks, w.WineTest):
+class Conversion(cases.ConversionChecks, w.WineTest):
     quiet_stderr = True
 
     def test_started_without_standard_output(self):

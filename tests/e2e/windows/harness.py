@@ -1,6 +1,5 @@
-"""Helpers for the end-to-end tests of the Windows program (talliros.exe)
-under Wine, beside the Linux suite's harness, whose texts, model layouts and
-channel rule they share.
+"""How the Windows suite runs the program (talliros.exe) under Wine, beside
+the shared harness.
 
 The program: $TALLIROS_EXE (or a $TALLIROS_BINARY ending in .exe; by default
 build-windows/talliros.exe). The second program, which holds files open and
@@ -20,31 +19,28 @@ in a private tmux server, where Wine's console is the pane.
 
 import atexit
 import os
-import re
 import shutil
 import subprocess
-import sys
 import tempfile
-import time
 import unittest
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
+from common import harness as h
 
-import harness as h  # noqa: E402  (the Linux suite's harness, shared)
+HERE = os.path.dirname(os.path.abspath(__file__))
 
 
 def _program():
     path = os.environ.get("TALLIROS_EXE")
     if not path and os.environ.get("TALLIROS_BINARY", "").endswith(".exe"):
         path = os.environ["TALLIROS_BINARY"]
-    return os.path.realpath(path or os.path.join(HERE, "..", "..", "build-windows", "talliros.exe"))
+    return os.path.realpath(path or os.path.join(HERE, "..", "..", "..", "build-windows",
+                                                  "talliros.exe"))
 
 
 EXE = _program()
 # Built beside the program, in this folder's place in the build tree.
 HELPER = os.path.realpath(os.environ.get("TALLIROS_FILE_HELPER") or os.path.join(
-    os.path.dirname(EXE), "tests", "e2e_windows", "file_helper.exe"))
+    os.path.dirname(EXE), "tests", "e2e", "windows", "file_helper.exe"))
 TIMEOUT_SECONDS = 20.0  # a Wine start can take a while on a busy machine
 
 # Home and End as Wine's console decodes them: tmux's own ESC [ 1 ~ and
@@ -132,8 +128,6 @@ def windows_path(path):
     return "Z:" + os.path.realpath(path).replace("/", "\\")
 
 
-
-
 # ---------------------------------------------------------------------------
 # Runs through pipes.
 
@@ -161,38 +155,23 @@ def helper(*args, cwd=None):
 # ---------------------------------------------------------------------------
 # Terminal runs.
 
-# The pane runs Wine with the program (the command line $2, which may
-# redirect its streams) under a small shell that records the terminal's modes
-# before and after, prints PROMPT where the program left the cursor and then
-# holds the pane open.
-_WRAPPER = r'''
-trap : INT
-exec 3>&2 2>/dev/null
-stty -g > "$1/stty.before"
-( eval "exec $2" 2>&3 3>&- )
-status=$?
-stty -g > "$1/stty.after"
-echo "$status" > "$1/status"
-printf PROMPT
-exec sleep 1000000
-'''
-
 
 class WineTerminalRun(h.TerminalRun):
     """The program under Wine in a private tmux server; Wine's console is
     the pane. With `interpreter`, the pane runs cmd.exe instead, and the
     program is started from its prompt like any command."""
 
+    KEYS = WINE_KEYS
+
     def __init__(self, test, cwd, width=80, height=25, stdin=None, stdout=None,
                  interpreter=False):
-        super().__init__(test, cwd, width, height, stdin, stdout)
+        super().__init__(test, cwd, width, height, stdin, stdout, TIMEOUT_SECONDS)
         self.interpreter = interpreter
 
     def start(self, wait_for_prompt=True):
         env = dict(wine().env, TERM="xterm-256color")
         program = "cmd.exe" if self.interpreter else EXE
-        run = h.shell_quote(wine().wine) + " " + h.shell_quote(program) + self.redirections
-        self._run_in_pane(["sh", "-c", _WRAPPER, "sh", self.state, run], env)
+        self._run_wrapped(h.shell_quote(wine().wine) + " " + h.shell_quote(program), env)
         if wait_for_prompt:
             self.wait_for_editor(h.PROMPT_ROW)
         return self
@@ -205,61 +184,6 @@ class WineTerminalRun(h.TerminalRun):
             lambda screen: screen.row(row).startswith(h.PROMPT.rstrip()) and screen.cursor_shown
             and screen.cursor == (h.NAME_COLUMN, row), "the line editor")
 
-    def wait_for(self, condition, what, timeout=TIMEOUT_SECONDS):
-        return super().wait_for(condition, what, timeout)
-
-    def wait_for_rows(self, expected, first_row, what="the expected rows", cursor=None,
-                      shown=None):
-        """Waits until the rows from `first_row` on match `expected` (texts
-        that may hold address placeholders; blanks at a row's end are left
-        out, as Wine's pane may leave them out) and, when given, the cursor
-        stands at `cursor` (column, row) and is `shown` or not. One wait for
-        all: Wine's console shows a glyph, the cursor's move and its
-        visibility as separate updates."""
-        patterns = [re.compile(h.pattern_of(row.rstrip())) for row in expected]
-
-        def matches(screen):
-            return (all(pattern.fullmatch(screen.row(first_row + offset).rstrip())
-                        for offset, pattern in enumerate(patterns))
-                    and (cursor is None or screen.cursor == cursor)
-                    and (shown is None or screen.cursor_shown == shown))
-
-        return self.wait_for(matches, what)
-
-    def type(self, *keys):
-        super().type(*(WINE_KEYS.get(key, key) for key in keys))
-
-    def answer_key_wait(self, key="x", ended=None):
-        """Presses a key at "Hit any key to return to system" until the
-        program has ended (or `ended(screen)` holds): keys that arrive during
-        the wait's short pause are dropped."""
-        self.wait_for(lambda screen: any(h.KEY_WAIT in row for row in screen.rows),
-                      "the key wait")
-        if ended is None:
-            def ended(_):
-                return self.program_ended()
-        deadline = time.monotonic() + TIMEOUT_SECONDS
-        while not ended(self.snapshot()):
-            if time.monotonic() > deadline:
-                self.test.fail("the key wait did not end; last screen:\n%s" % self.snapshot())
-            self.type(key)
-            wait_until = time.monotonic() + 0.5
-            while time.monotonic() < wait_until and not ended(self.snapshot()):
-                time.sleep(h.POLL_SECONDS)
-        return self.snapshot()
-
-    def wait_for_end(self, shell_prompt=True):
-        deadline = time.monotonic() + TIMEOUT_SECONDS
-        while not self.program_ended():
-            if time.monotonic() > deadline:
-                self.test.fail("timed out waiting for the program to end; last screen:\n%s"
-                               % self.snapshot())
-            time.sleep(h.POLL_SECONDS)
-        if not shell_prompt:
-            return self.snapshot()
-        return self.wait_for(lambda screen: any("PROMPT" in row for row in screen.rows),
-                             "the shell's PROMPT")
-
 
 # ---------------------------------------------------------------------------
 # The test case base.
@@ -269,19 +193,21 @@ class WineTest(h.ProgramTest):
     """A fresh working directory per test; the Windows program in a terminal
     or through pipes."""
 
+    # Blanks at a row's end may be left out of Wine's pane.
+    rows_kept_whole = False
+
     def setUp(self):
         if not os.path.isfile(EXE):
             self.fail("no program at %s (set TALLIROS_EXE)" % EXE)
         wine()
-        self.use_fresh_directory()
+        super().setUp()
 
     def redirected(self, stdin, command=None):
         return run_redirected(stdin, self.workdir, command)
 
     def terminal(self, width=80, height=25, stdin=None, stdout=None, wait_for_prompt=True,
                  interpreter=False):
-        if shutil.which("tmux") is None:
-            self.skipTest("tmux is not installed")
+        self.skip_without("tmux")
         run = WineTerminalRun(self, self.workdir, width, height, stdin, stdout, interpreter)
         return run.start(wait_for_prompt and not interpreter)
 

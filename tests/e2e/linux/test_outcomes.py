@@ -9,18 +9,19 @@ import shutil
 import tempfile
 import unittest
 
-import dialogue_cases as dc
-import harness as h
-from dialogue_cases import OTHER, PLAIN_TK931
+from common import cases
+from common import harness as h
+from common.cases import OTHER, PLAIN_TK931
+from linux import harness as lx
 
 # The cases of every build, and the Linux program's own.
-CASES = dict(dc.CASES, **{
+CASES = dict(cases.CASES, **{
     "empty name, only a hidden file": ({".hidden": OTHER}, [""], ["File  not found"], 0, None),
     "unknown drive": ({}, ["q:radio.b90"], ["", h.report("Device unavailable")], 255, None),
 })
 
 
-class Outcomes(dc.OutcomeChecks, h.ProgramTest):
+class Outcomes(cases.OutcomeChecks, lx.ProgramTest):
     def test_in_a_terminal(self):
         for description, (files, typed, after, status, converted) in CASES.items():
             with self.subTest(description):
@@ -48,7 +49,7 @@ class Outcomes(dc.OutcomeChecks, h.ProgramTest):
         self.check_redirected(CASES)
 
 
-class BreakKey(h.ProgramTest):
+class BreakKey(lx.ProgramTest):
     def test_ctrl_c_at_the_prompt_in_a_terminal(self):
         run = self.terminal()
         run.type("rad", "<C-c>")
@@ -86,31 +87,11 @@ class BreakKey(h.ProgramTest):
         self.assertRedirectedOutput(done, h.crlf(h.BANNER) + h.PROMPT + h.BREAK, 0)
 
 
-class RedirectedInputEnd(h.ProgramTest):
-    PAST_END = h.PROMPT + "\r\n" + h.report("Input past end of file") + "\r\n"
-
-    def test_input_ending_inside_a_line(self):
-        self.write_file("radio.b90", PLAIN_TK931)
-        for typed in (b"", b"radio.b90", b"radio.b90\n"):
-            with self.subTest(typed=typed):
-                done = self.redirected(typed)
-                self.assertRedirectedOutput(done, h.crlf(h.BANNER) + self.PAST_END, 255)
-                self.assertEqual(self.read_file("radio.b90"), PLAIN_TK931)
-
-    def test_lines_ending_in_13_10_or_13(self):
-        self.write_file("radio.dat", OTHER)
-        expected = h.redirected_dialogue(["a,b", "radio.dat"], "")
-        for typed in (b"a,b\r\nradio.dat\r\n", b"a,b\rradio.dat\r"):
-            with self.subTest(typed=typed):
-                self.assertRedirectedOutput(self.redirected(typed), expected, 0)
-
-    def test_after_a_redo(self):
-        done = self.redirected(b"a,b\r")
-        expected = h.crlf(h.BANNER) + h.PROMPT + "a,b\r\n\r\n" + h.REDO + "\r\n" + self.PAST_END
-        self.assertRedirectedOutput(done, expected, 255)
+class RedirectedInputEnd(cases.InputEndChecks, lx.ProgramTest):
+    pass
 
 
-class OneStreamRedirected(h.ProgramTest):
+class OneStreamRedirected(lx.ProgramTest):
     """Standard output to a file with the keyboard in the terminal, and input
     from a file with output to the terminal: the screen shows the echo, and
     the key wait needs both streams on the terminal."""
@@ -157,7 +138,7 @@ class OneStreamRedirected(h.ProgramTest):
                 self.assertEqual(run.program_status(), status)
 
 
-class BackgroundJob(h.ProgramTest):
+class BackgroundJob(lx.ProgramTest):
     """Started in the background from an interactive shell, the program is not
     the terminal's foreground job: the terminal is no screen (touching its
     modes would stop the program), and the run goes on without one."""
@@ -179,7 +160,7 @@ class BackgroundJob(h.ProgramTest):
         return self.status_noted(shell)
 
     def test_both_streams_redirected(self):
-        status, screen = self.run_in_shell("printf 'x.b90\\r' | %s > log" % h.shell_quote(h.PROGRAM))
+        status, screen = self.run_in_shell("printf 'x.b90\\r' | %s > log" % h.shell_quote(lx.PROGRAM))
         self.assertEqual(status, "status 0", screen)  # never stopped by the system
         expected = h.redirected_dialogue(["x.b90"], h.crlf([h.not_found("x.b90")]))
         self.assertEqual(self.read_file("log").decode(), expected)
@@ -187,7 +168,7 @@ class BackgroundJob(h.ProgramTest):
     def test_output_to_the_terminal(self):
         # Standard output on the terminal takes the dialogue as plain lines.
         self.write_file("typed", b"x.b90\r")
-        status, screen = self.run_in_shell("%s < typed" % h.shell_quote(h.PROGRAM))
+        status, screen = self.run_in_shell("%s < typed" % h.shell_quote(lx.PROGRAM))
         self.assertEqual(status, "status 0", screen)
         lines = [row.rstrip() for row in screen.rows]
         for line in h.BANNER[:2] + [h.PROMPT + "x.b90", h.not_found("x.b90")]:
@@ -197,7 +178,7 @@ class BackgroundJob(h.ProgramTest):
         # The terminal keeps the shell's settings: the line comes whole, its
         # Enter as a line feed.
         shell = self.shell()
-        command = "%s > log" % h.shell_quote(h.PROGRAM)
+        command = "%s > log" % h.shell_quote(lx.PROGRAM)
         shell.type(command + " &", "<Enter>")
         shell.wait_for(lambda screen: any(re.fullmatch(r"\[1\] \d+", row.rstrip())
                                           for row in screen.rows), "the background job")
@@ -216,7 +197,7 @@ class BackgroundJob(h.ProgramTest):
         self.assertEqual(self.read_file("log").decode(), expected)
 
 
-class ReportAddress(h.ProgramTest):
+class ReportAddress(lx.ProgramTest):
     """The same step gives the same address on every run; different steps
     differ in the second group and share the first."""
 

@@ -6,7 +6,8 @@ import signal
 import time
 import unittest
 
-import harness as h
+from common import harness as h
+from linux import harness as lx
 
 TYPED = "rad"
 AT_PROMPT = h.PROMPT + TYPED
@@ -66,7 +67,7 @@ ENDINGS = {
 }
 
 
-class Restore(h.ProgramTest):
+class Restore(lx.ProgramTest):
     def assertModesRestored(self, run):
         before, after = run.terminal_modes()
         self.assertEqual(before, after, "terminal modes")
@@ -90,7 +91,7 @@ class Restore(h.ProgramTest):
                 self.assertEqual(screen.cursor, (len(last) + 1, h.PROMPT_ROW + len(rows) - 1))
 
 
-class HangUp(h.ProgramTest):
+class HangUp(lx.ProgramTest):
     """The terminal really goes away: the program must not linger, neither at
     the prompt nor in the key wait, and writes nothing more to it."""
 
