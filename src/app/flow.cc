@@ -2,11 +2,11 @@
 
 #include <array>
 
-#include "app/file_exists.h"
 #include "console/console.h"
 #include "conversion/conversion_pass.h"
 #include "conversion/model_layout.h"
-#include "platform/name_match.h"
+#include "names/file_exists.h"
+#include "names/name_match.h"
 #include "termination/ending.h"
 
 namespace talliros {
@@ -26,17 +26,18 @@ constexpr std::string_view fileNamePrompt =
 
 constexpr int fileNotFoundSelector = 3;
 
-using SlotRoutine = void (*)(std::string_view fileName, FileSystem& files);
+using SlotRoutine = void (*)(std::string_view fileName, const NamedEntry& file, FileSystem& files);
 
-// The dispatch, by selector 1 to 3.
+// The dispatch, by selector 1 to 3. A pass converts the entry that the
+// existence test found, so that the name is resolved once.
 constexpr std::array<SlotRoutine, 3> dispatchTable = {
-    [](std::string_view fileName, FileSystem& files) {
-      runConversionPass(tk931Layout, fileName, files);
+    [](std::string_view, const NamedEntry& file, FileSystem& files) {
+      runConversionPass(tk931Layout, file, files);
     },
-    [](std::string_view fileName, FileSystem& files) {
-      runConversionPass(tk931hdLayout, fileName, files);
+    [](std::string_view, const NamedEntry& file, FileSystem& files) {
+      runConversionPass(tk931hdLayout, file, files);
     },
-    [](std::string_view fileName, FileSystem&) { reportFileNotFound(fileName); },
+    [](std::string_view fileName, const NamedEntry&, FileSystem&) { reportFileNotFound(fileName); },
 };
 
 }  // namespace
@@ -64,10 +65,11 @@ void runProgramFlow(FileSystem& files) {
   for (const ModelLayout* layout : modelLayouts) {
     if (tag == layout->tag) modelSelector = layout->selector;
   }
-  if (!fileExists(fileName, files)) modelSelector = fileNotFoundSelector;
+  const NamedEntry found = findFile(fileName, files);
+  if (!found.isOrdinaryFile()) modelSelector = fileNotFoundSelector;
   checkBreak();
   if (modelSelector != 0)
-    dispatchTable[static_cast<std::size_t>(modelSelector - 1)](fileName, files);
+    dispatchTable[static_cast<std::size_t>(modelSelector - 1)](fileName, found, files);
   checkBreak();
   endProgram();
 }

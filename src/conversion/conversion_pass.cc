@@ -7,11 +7,11 @@
 
 namespace talliros {
 
-void runConversionPass(const ModelLayout& layout, std::string_view fileName, FileSystem& files) {
+void runConversionPass(const ModelLayout& layout, const NamedEntry& named, FileSystem& files) {
   checkBreak();
   printLine(layout.processingLine);
   checkBreak();
-  ByteFile& file = openByteFile(fileName, files);
+  ByteFile& file = openByteFile(named, files);
   for (int base = layout.firstBlock; base <= layout.lastBlock; base += layout.blockStride) {
     checkBreak();
     for (int i = 0; i < layout.entriesPerBlock; ++i) {

@@ -1,7 +1,10 @@
 #include "datafile/byte_file.h"
 
-#include "app/full_path.h"
-#include "platform/name_match.h"
+#include <utility>
+
+#include "names/full_path.h"
+#include "names/name_match.h"
+#include "names/resolve.h"
 #include "termination/disk_failure.h"
 #include "termination/ending.h"
 #include "termination/run_time_error.h"
@@ -65,11 +68,18 @@ void seekFor(ByteFile& file, Position position, CallSite site) {
 ByteFile& openByteFile(std::string_view name, FileSystem& files, CallSite site) {
   if (dataFile.handle) raiseRunTimeError(errors::fileAlreadyOpen, site);
   if (name.empty()) raiseRunTimeError(errors::badFileNameOrNumber, site);
-  const FullPath path = resolveFullPath(name, files, site);
+  FullPath path = resolveFullPath(name, files, site);
   if (isPattern(path.fileName)) raiseRunTimeError(errors::badFileName, site);
+  ResolvedEntry entry = resolveEntry(path, files);
+  return openByteFile(NamedEntry{std::move(path), std::move(entry)}, files, site);
+}
+
+ByteFile& openByteFile(const NamedEntry& named, FileSystem& files, CallSite site) {
+  if (dataFile.handle) raiseRunTimeError(errors::fileAlreadyOpen, site);
+  if (isPattern(named.path.fileName)) raiseRunTimeError(errors::badFileName, site);
   // The one entry that every request below goes to, and that the creation
   // fills in when it is missing.
-  ResolvedEntry entry = files.resolve(path);
+  ResolvedEntry entry = named.entry;
 
   FileAccess access = FileAccess::readWrite;
   bool created = false;
@@ -107,7 +117,13 @@ ByteFile& openByteFile(std::string_view name, FileSystem& files, CallSite site) 
       case FileFault::pathNotFound: raiseRunTimeError(errors::pathNotFound, site);
       case FileFault::noFreeHandle: raiseRunTimeError(errors::tooManyFiles, site);
       case FileFault::notFound: {
+        // Missing, or gone since it was resolved: made anew at that same
+        // real path, never as another entry of the name.
+        entry.kind = EntryKind::missing;
         const FileFault creation = files.createFile(entry);
+        if (creation == FileFault::notFound || creation == FileFault::pathNotFound) {
+          raiseRunTimeError(errors::pathNotFound, site);  // its directory is gone
+        }
         if (creation == FileFault::diskFull || creation == FileFault::noFreeHandle) {
           raiseRunTimeError(errors::tooManyFiles, site);  // no directory entry to be had
         }

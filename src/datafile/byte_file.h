@@ -7,6 +7,7 @@
 #include <memory>
 #include <string_view>
 
+#include "names/file_exists.h"
 #include "platform/file_system.h"
 #include "termination/call_site.h"
 
@@ -33,11 +34,16 @@ struct ByteFile {
   bool written = false;
 };
 
-// Opens the named file for byte update, creating it empty when it is
-// missing; falls back to writing only and then to reading only when the
-// system refuses. The name is resolved once, and every request of the open
-// goes to that one entry. Hands its close to the ending sequence. At most
-// one file is open at a time.
+// Opens the entry that a name resolved to for byte update, creating it
+// empty when it is missing (or gone since) at the real path it resolved to;
+// falls back to writing only and then to reading only when the system
+// refuses. A pattern is refused before any request. Every request of the
+// open goes to that one entry. Hands its close to the ending sequence. At
+// most one file is open at a time.
+ByteFile& openByteFile(const NamedEntry& named, FileSystem& files,
+                       CallSite site = CallSite::here());
+
+// The same for a typed name, resolved here.
 ByteFile& openByteFile(std::string_view name, FileSystem& files, CallSite site = CallSite::here());
 
 // The byte at the position; 0 at or past the end of the file.

@@ -80,6 +80,7 @@ bool FaultyFileSystem::writesNothing() const {
 }
 
 OpenResult FaultyFileSystem::openFile(const ResolvedEntry& entry, FileAccess access) {
+  if (beforeOpen_) std::exchange(beforeOpen_, nullptr)();
   openAccesses_.push_back(access);
   if (const FileFault fault = next(FileCall::open); fault != FileFault::none) {
     return {nullptr, fault};

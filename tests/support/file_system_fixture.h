@@ -13,6 +13,7 @@
 #include <ostream>
 #include <string>
 
+#include "names/full_path.h"
 #include "platform/file_system.h"
 
 namespace talliros::fakes {

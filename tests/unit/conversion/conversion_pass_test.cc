@@ -75,7 +75,7 @@ class ConversionPass : public ::testing::Test {
   std::string run(const ModelLayout& layout, const std::string& name, FileSystem& files) {
     unsupportedNoticeShown = false;
     const std::size_t before = terminal.output().size();
-    runConversionPass(layout, name, files);
+    runConversionPass(layout, findFile(name, files), files);
     return terminal.output().substr(before);
   }
 

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/console.h"
@@ -243,20 +244,76 @@ TEST_F(ByteFileTest, AnEntryThatIsNoOrdinaryFileIsRefusedAndNothingMade) {
   EXPECT_EQ(contents("SECRET.B90"), "s");
 }
 
-TEST_F(ByteFileTest, ResolvesTheNameOnceForEveryRequestOfTheOpen) {
+TEST_F(ByteFileTest, OpensTheEntryTheExistenceTestFoundWithoutLookingAgain) {
   // Asking for less access, and creating a missing file and opening it,
   // all go to the entry resolved at first.
   disk.addFile(here + "LOCKED.B90", "lk", {.readOnly = true});
   FaultyFileSystem locked(disk);
-  closeByteFile(open("locked.b90", locked));
+  const NamedEntry lockedEntry = findFile("locked.b90", locked);
+  const int lookups = locked.calls(FileCall::lookup);
+  file = &openByteFile(lockedEntry, locked);
+  closeByteFile(*file);
   EXPECT_EQ(locked.calls(FileCall::open), 3);
-  EXPECT_EQ(locked.calls(FileCall::resolve), 1);
+  EXPECT_EQ(locked.calls(FileCall::lookup), lookups);
 
   FaultyFileSystem missing(disk);
-  closeByteFile(open("new.b90", missing));
+  const NamedEntry missingEntry = findFile("new.b90", missing);
+  ASSERT_EQ(missingEntry.entry.kind, EntryKind::missing);
+  const int before = missing.calls(FileCall::lookup);
+  file = &openByteFile(missingEntry, missing);
+  closeByteFile(*file);
   EXPECT_EQ(missing.calls(FileCall::create), 1);
   EXPECT_EQ(missing.calls(FileCall::open), 2);
-  EXPECT_EQ(missing.calls(FileCall::resolve), 1);
+  EXPECT_EQ(missing.calls(FileCall::lookup), before);
+  EXPECT_EQ(contents("NEW.B90"), "");
+}
+
+TEST_F(ByteFileTest, AnotherEntryOfTheNameMadeBeforeTheOpenIsLeftAlone) {
+  // Between the existence test and the open, another program makes an
+  // entry that the name would now resolve to first, or removes the one
+  // that was found: the open still goes to the real path that was found.
+  disk.addFile(here + "radio.b90", "lower");
+  const NamedEntry found = findFile("radio.b90", disk);
+  ASSERT_TRUE(found.isOrdinaryFile());
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    std::vector<std::pair<std::string, std::string>> after;  // every file, sorted by name
+  };
+  const std::vector<Case> cases = {
+      {"a capitals twin appears",
+       [&] { disk.addFile(here + "RADIO.B90", "upper"); },
+       {{"RADIO.B90", "upper"}, {"data.b90", hundred}, {"radio.b90", "lOwer"}}},
+      {"the found file is gone, a twin appears",
+       [&] {
+         disk.remove(here + "radio.b90");
+         disk.addFile(here + "RADIO.B90", "upper");
+       },
+       {{"RADIO.B90", "upper"}, {"data.b90", hundred}, {"radio.b90", std::string("\0O", 2)}}},
+  };
+  for (const Case& row : cases) {
+    for (const std::string& name : disk.names(here)) disk.remove(here + name);
+    disk.addFile(here + "data.b90", hundred);
+    disk.addFile(here + "radio.b90", "lower");
+    FaultyFileSystem meanwhile(disk);
+    meanwhile.beforeNextOpen(row.change);
+    ByteFile& data = openByteFile(found, meanwhile);
+    writeByteAt(data, 2, 'O');
+    closeByteFile(data);
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const std::string& name : disk.names(here)) files.emplace_back(name, *contents(name));
+    EXPECT_EQ(files, row.after) << row.what;
+  }
+}
+
+TEST_F(ByteFileTest, ADirectoryGoneBeforeTheOpenIsAPathNotFound) {
+  disk.addFile(here + "Sub\\radio.b90", "r");
+  const NamedEntry found = findFile("sub\\radio.b90", disk);
+  ASSERT_TRUE(found.isOrdinaryFile());
+  disk.remove(here + "Sub");
+  EXPECT_EXIT(openByteFile(found, disk), ::testing::ExitedWithCode(255),
+              fakes::holdsReportText(reportOf("Path not found")));
+  EXPECT_EQ(namesAfterChild(), (std::vector<std::string>{"data.b90"}));
 }
 
 TEST_F(ByteFileTest, CreatesAMissingFileWithTheNameInCapitals) {

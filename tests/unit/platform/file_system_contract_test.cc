@@ -1,12 +1,16 @@
 // What every file system behind the seam must do, run against each
 // system's fixture builder: the in-memory fake here, the real systems in
-// their own test files. The names handed to resolve() are as the name rules
+// their own test files. The names handed to resolveEntry() are as the name rules
 // make them (capitals, 8.3); the fixture's real names are in any case.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "names/resolve.h"
 #include "support/fake_file_system.h"
 #include "support/file_system_fixture.h"
 
@@ -20,7 +24,7 @@ FullPath pathIn(FileSystemFixture& fixture, const std::string& typed) {
 }
 
 ResolvedEntry resolveIn(FileSystemFixture& fixture, const std::string& typed) {
-  return fixture.fileSystem().resolve(pathIn(fixture, typed));
+  return resolveEntry(pathIn(fixture, typed), fixture.fileSystem());
 }
 
 // The bytes of the file that `typed` resolves to, read through the seam;
@@ -31,6 +35,48 @@ std::string bytesOf(FileSystemFixture& fixture, const std::string& typed) {
     return "<kind " + std::to_string(static_cast<int>(entry.kind)) + ">";
   }
   return fakes::bytesOrFault(fixture.fileSystem(), entry);
+}
+
+// The fixture's directory as a path of the system.
+std::string systemDirectoryOf(FileSystemFixture& fixture) {
+  const ResolvedEntry entry = resolveEntry(fixture.directory(), fixture.fileSystem());
+  EXPECT_EQ(entry.kind, EntryKind::directory);
+  return entry.systemPath;
+}
+
+// What a directory entry is, in a form a test compares at a glance.
+std::string describe(const std::optional<DirectoryEntry>& entry) {
+  if (!entry) return "none";
+  static constexpr const char* types[] = {"file", "directory", "other"};
+  return std::string(types[static_cast<int>(entry->type)]) + (entry->hidden ? " hidden " : " ") +
+         entry->name;
+}
+
+TEST_P(FileSystemContract, AnswersForOneNameAndForAWholeDirectory) {
+  fixture->makeDirectory("Look/Sub");
+  fixture->makeFile("Look/Radio.b90", "r");
+  fixture->makeFile("Look/SECRET.B90", "s", {.hidden = true});
+  FileSystem& files = fixture->fileSystem();
+  const std::string top = systemDirectoryOf(*fixture);
+  const std::string look = files.pathInside(top, "Look");
+  EXPECT_EQ(describe(files.entryNamed(top, "Look")), "directory Look");
+  EXPECT_EQ(describe(files.entryNamed(look, "Radio.b90")), "file Radio.b90");
+  EXPECT_EQ(describe(files.entryNamed(look, "Sub")), "directory Sub");
+  EXPECT_EQ(describe(files.entryNamed(look, "Missing.b90")), "none");
+  EXPECT_EQ(describe(files.entryNamed(files.pathInside(look, "Radio.b90"), "x")), "none");
+
+  const auto entries = files.entriesOf(look);
+  ASSERT_TRUE(entries.has_value());
+  std::vector<std::string> seen;
+  for (const DirectoryEntry& entry : *entries) {
+    // The hidden file's name is the system's own way of marking it.
+    const bool secret = entry.name.find("SECRET.B90") != std::string::npos;
+    seen.push_back(secret ? describe(entry).substr(0, 12) : describe(entry));
+  }
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ(seen, (std::vector<std::string>{"directory Sub", "file Radio.b90", "file hidden "}));
+  EXPECT_EQ(files.entriesOf(files.pathInside(top, "Missing")), std::nullopt);
+  EXPECT_EQ(files.entriesOf(files.pathInside(look, "Radio.b90")), std::nullopt);
 }
 
 TEST_P(FileSystemContract, ResolvesEachComponentByItsCapitals) {
@@ -206,7 +252,7 @@ TEST_P(FileSystemContract, TheCurrentDirectorysNamesAreTakenAsTheyAre) {
   path.fromCurrentDirectory = path.directories.size();
   path.text += "Long name.of dir\\RADIO.B90";
   path.fileName = "RADIO.B90";
-  const ResolvedEntry entry = fixture->fileSystem().resolve(path);
+  const ResolvedEntry entry = resolveEntry(path, fixture->fileSystem());
   ASSERT_EQ(entry.kind, EntryKind::ordinaryFile);
   OpenResult opened = fixture->fileSystem().openFile(entry, FileAccess::readOnly);
   ASSERT_NE(opened.file, nullptr);

@@ -56,7 +56,19 @@ class BreakingDisk final : public FileSystem {
   std::optional<std::vector<std::string>> currentDirectory(char letter) override {
     return disk_.currentDirectory(letter);
   }
-  ResolvedEntry resolve(const FullPath& path) override { return disk_.resolve(path); }
+  std::optional<std::string> rootDirectory(char letter) override {
+    return disk_.rootDirectory(letter);
+  }
+  std::string pathInside(const std::string& directory, std::string_view name) override {
+    return disk_.pathInside(directory, name);
+  }
+  std::optional<DirectoryEntry> entryNamed(const std::string& directory,
+                                           std::string_view name) override {
+    return disk_.entryNamed(directory, name);
+  }
+  std::optional<std::vector<DirectoryEntry>> entriesOf(const std::string& directory) override {
+    return disk_.entriesOf(directory);
+  }
   FileFault createFile(ResolvedEntry& entry) override { return disk_.createFile(entry); }
   OpenResult openFile(const ResolvedEntry& entry, FileAccess access) override {
     OpenResult opened = disk_.openFile(entry, access);
@@ -155,7 +167,7 @@ class PassDirectory {
   startUp();
   initConsole(terminal);
   BreakingDisk disk(afterWrite, controlType);
-  runConversionPass(tk931Layout, "RADIO.B90", disk);
+  runConversionPass(tk931Layout, findFile("RADIO.B90", disk), disk);
   endProgram();
 }
 

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "names/name_match.h"
+#include "names/resolve.h"
 #include "support/win32_fixture.h"
 #include "termination/disk_failure.h"
 #include "termination/run_time_error.h"
@@ -35,7 +37,7 @@ class Win32FileSystemTest : public ::testing::Test {
     return fakes::withTypedName(fakes::fullPathOfDirectory(current), typed);
   }
 
-  ResolvedEntry resolve(const std::string& typed) { return disk.resolve(pathOf(typed)); }
+  ResolvedEntry resolve(const std::string& typed) { return resolveEntry(pathOf(typed), disk); }
 
   // What the entry that the name resolves to holds, read through the seam.
   std::string contentsOf(const std::string& typed) {
@@ -214,7 +216,9 @@ TEST(Win32Names, AnEntryIsReachedByItsNameOrElseItsShortName) {
       {L"a.b.c", L"", std::nullopt},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(dosName(c.name, c.shortName), c.dos) << static_cast<int>(c.name[0]);
+    const DirectoryEntry entry{EntryType::file, false, programName(c.name).value_or(""),
+                               programName(c.shortName).value_or("")};
+    EXPECT_EQ(reachedName(entry), c.dos) << static_cast<int>(c.name[0]);
   }
 }
 

@@ -1,8 +1,7 @@
 #pragma once
 // Short (8.3) names as the program's disk model knows them, and how a name
-// component is matched against the names a real directory holds. Text work
-// and the one choice among a directory's entries, shared by the name rules
-// and by every file system.
+// component is matched against the names a real directory holds: text work
+// and the one choice among a directory's entries.
 
 #include <functional>
 #include <optional>
@@ -36,26 +35,17 @@ bool standsFor(std::string_view component, std::string_view realName);
 
 // Picks the real entry for a component among the names that can serve it:
 // the name equal to it byte for byte (never for a pattern), otherwise the
-// first in byte order that stands for it.
+// first in byte order that stands for it, as `standsForIt` tells (by
+// default the program's own rule, standsFor).
+std::optional<std::string> chooseEntry(
+    std::string_view component, const std::vector<std::string>& servingNames,
+    const std::function<bool(std::string_view realName)>& standsForIt);
 std::optional<std::string> chooseEntry(std::string_view component,
                                        const std::vector<std::string>& servingNames);
 
-struct EntryChoice {
-  std::string name;  // the real name
-  EntryKind kind;
-};
-
-// The real entry of one directory that a component the name rules made
-// stands for, among the entries that can serve as `wanted` (a directory or
-// an ordinary file), as `kindOf` tells each name's kind (missing when there
-// is no such entry). The exact name is asked about first, so that it is
-// found without listing the directory; only when it cannot serve are the
-// directory's names (from `listNames`, nothing when it cannot be read)
-// looked through. With `orElseAny`, when nothing can serve, the entry of
-// that name that is there all the same, of its own kind.
-std::optional<EntryChoice> chooseDirectoryEntry(
-    const std::string& component, EntryKind wanted, bool orElseAny,
-    const std::function<EntryKind(const std::string& name)>& kindOf,
-    const std::function<std::optional<std::vector<std::string>>()>& listNames);
+// The name by which the name rules reach an entry: its own when that,
+// raised to capitals, is a valid short name, otherwise the short name the
+// system keeps for it; nothing when it has neither.
+std::optional<std::string> reachedName(const DirectoryEntry& entry);
 
 }  // namespace talliros

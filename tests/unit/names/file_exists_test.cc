@@ -2,7 +2,7 @@
 // sub-directories, hidden files, entries that are no ordinary files, and
 // patterns.
 
-#include "app/file_exists.h"
+#include "names/file_exists.h"
 
 #include <gtest/gtest.h>
 

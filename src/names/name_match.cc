@@ -1,4 +1,4 @@
-#include "platform/name_match.h"
+#include "names/name_match.h"
 
 #include <algorithm>
 #include <array>
@@ -88,47 +88,29 @@ bool standsFor(std::string_view component, std::string_view realName) {
   return isValidShortName(capitals) && matchesShortPattern(component, capitals);
 }
 
-std::optional<std::string> chooseEntry(std::string_view component,
-                                       const std::vector<std::string>& servingNames) {
+std::optional<std::string> chooseEntry(
+    std::string_view component, const std::vector<std::string>& servingNames,
+    const std::function<bool(std::string_view realName)>& standsForIt) {
   const bool pattern = isPattern(component);
   std::optional<std::string> chosen;
   for (const std::string& real : servingNames) {
     if (!pattern && real == component) return real;
-    if (standsFor(component, real) && (!chosen || real < *chosen)) chosen = real;
+    if (standsForIt(real) && (!chosen || real < *chosen)) chosen = real;
   }
   return chosen;
 }
 
-std::optional<EntryChoice> chooseDirectoryEntry(
-    const std::string& component, EntryKind wanted, bool orElseAny,
-    const std::function<EntryKind(const std::string& name)>& kindOf,
-    const std::function<std::optional<std::vector<std::string>>()>& listNames) {
-  std::optional<EntryChoice> exact;
-  if (!isPattern(component)) {
-    const EntryKind kind = kindOf(component);
-    if (kind == wanted) return EntryChoice{component, kind};
-    if (kind != EntryKind::missing) exact = EntryChoice{component, kind};
+std::optional<std::string> chooseEntry(std::string_view component,
+                                       const std::vector<std::string>& servingNames) {
+  return chooseEntry(component, servingNames,
+                     [component](std::string_view real) { return standsFor(component, real); });
+}
+
+std::optional<std::string> reachedName(const DirectoryEntry& entry) {
+  for (const std::string* candidate : {&entry.name, &entry.shortName}) {
+    if (!candidate->empty() && isValidShortName(raiseToCapitals(*candidate))) return *candidate;
   }
-  const auto names = listNames();
-  if (!names) return orElseAny ? exact : std::nullopt;
-  std::vector<std::string> serving;
-  std::vector<std::string> others;
-  for (const std::string& name : *names) {
-    if (!standsFor(component, name)) continue;
-    const EntryKind kind = kindOf(name);
-    if (kind == wanted) {
-      serving.push_back(name);
-    } else if (kind != EntryKind::missing) {
-      others.push_back(name);
-    }
-  }
-  if (auto chosen = chooseEntry(component, serving)) return EntryChoice{std::move(*chosen), wanted};
-  if (!orElseAny) return std::nullopt;
-  if (auto chosen = chooseEntry(component, others)) {
-    const EntryKind kind = kindOf(*chosen);
-    return EntryChoice{std::move(*chosen), kind};
-  }
-  return exact;
+  return std::nullopt;
 }
 
 }  // namespace talliros

@@ -1,4 +1,4 @@
-#include "app/full_path.h"
+#include "names/full_path.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 // Short names, 8.3 pattern matching and the choice among real names that
 // differ only in case.
 
-#include "platform/name_match.h"
+#include "names/name_match.h"
 
 #include <gtest/gtest.h>
 

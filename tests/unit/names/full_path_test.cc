@@ -1,7 +1,7 @@
 // How a typed name becomes a full path, and which names are refused, on an
 // in-memory disk whose drive C has a chosen current directory.
 
-#include "app/full_path.h"
+#include "names/full_path.h"
 
 #include <gtest/gtest.h>
 
