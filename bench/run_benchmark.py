@@ -5,11 +5,13 @@ Builds nothing: give it the built program (default build/talliros).
 
 Reports
   * the system calls made on the data file per channel entry (read, write,
-    lseek, pread64, pwrite64 on the file's descriptor, counted with strace;
-    skipped when strace is not installed);
-  * the whole run's wall time as a ratio to `cat` of the same file, both
-    redirected alike, the median of many runs of each, interleaved (target:
-    at most 1.15);
+    lseek, pread64, pwrite64 and fdatasync on the file's descriptor, counted
+    with strace; skipped when strace is not installed);
+  * the whole run's wall time as a ratio to the floor, the least a run must
+    ask of the system: dd reading the bytes that hold the entries, writing
+    them back and putting them on the medium, as the program does before it
+    says "Process Complete". Both are redirected alike; the median of many
+    runs of each, interleaved (target: at most 1.15);
   * the same ratio for a sparse 1 GiB file named as a TK-931HD file, and the
     run's time on it against its time on the small file: the pass touches
     only the entries, so the cost must not grow with the file's size.
@@ -34,9 +36,9 @@ ENTRIES = 100  # TK-931HD: 10 blocks of 10 entries
 ENTRY_OFFSETS = [560 + 192 * block + 2 * index for block in range(10) for index in range(10)]
 SMALLEST_LENGTH = ENTRY_OFFSETS[-1] + 2  # 2308
 TARGET_CALLS_PER_ENTRY = 6
-TARGET_RATIO = 1.15  # the whole run against `cat` of the same file
+TARGET_RATIO = 1.15  # the whole run against the floor, on the same file
 ENV = {"PATH": "/usr/bin:/bin", "LC_ALL": "C.UTF-8"}
-FILE_CALLS = ("read", "write", "lseek", "pread64", "pwrite64")
+FILE_CALLS = ("read", "write", "lseek", "pread64", "pwrite64", "fdatasync")
 
 
 def data_file():
@@ -50,18 +52,18 @@ def data_file():
     return bytes(data)
 
 
-def run_redirected(command, directory, name, output=None):
+def run_redirected(command, directory, name):
     """One whole run of a command as a script makes it:
         command < TYPED > OUTPUT 2>&1
     in the data file's folder, TYPED holding the name and a carriage return,
-    OUTPUT a file of that folder (or `output`). Started with posix_spawn and
+    OUTPUT a file of that folder. Started with posix_spawn and
     awaited with waitpid, so that little but the command's own run is timed.
     Returns its exit status and its wall time in seconds, start to exit."""
     typed = os.path.join(directory, ".typed")
     with open(typed, "wb") as stream:
         stream.write((name + "\r").encode())
     source = os.open(typed, os.O_RDONLY)
-    sink = os.open(output or os.path.join(directory, ".output"),
+    sink = os.open(os.path.join(directory, ".output"),
                    os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644)
     here = os.getcwd()
     os.chdir(directory)
@@ -108,21 +110,28 @@ def count_file_calls(binary, directory, name):
     return counts
 
 
-def wall_times(binary, directory, name, runs, restore=None, cat_output=None):
-    """Median seconds of the program's whole run and of `cat` of the same
-    file, both started and redirected alike (but for cat_output), one after
-    the other in each round."""
-    cat_path = shutil.which("cat", path=ENV["PATH"])
-    program, cat = [], []
+def floor_command(name):
+    """The least a run must ask of the system on the file: read the bytes
+    that hold every entry, write them back in place and put them on the
+    medium."""
+    return [shutil.which("dd", path=ENV["PATH"]), "if=" + name, "of=" + name,
+            "bs=%d" % SMALLEST_LENGTH, "count=1", "conv=notrunc,fdatasync", "status=none"]
+
+
+def wall_times(binary, directory, name, runs, restore=None):
+    """Median seconds of the program's whole run and of the floor on the
+    same file, both started and redirected alike, one after the other in
+    each round."""
+    program, floor = [], []
     for _ in range(runs):
         if restore:
             restore()
         program.append(run_program(binary, directory, name))
-        status, seconds = run_redirected([cat_path, name], directory, name, cat_output)
+        status, seconds = run_redirected(floor_command(name), directory, name)
         if status != 0:
-            sys.exit("cat %s failed: status %d" % (name, status))
-        cat.append(seconds)
-    return statistics.median(program), statistics.median(cat)
+            sys.exit("the floor (dd) failed on %s: status %d" % (name, status))
+        floor.append(seconds)
+    return statistics.median(program), statistics.median(floor)
 
 
 def main():
@@ -148,8 +157,13 @@ def main():
         original = data_file()
 
         def restore_small():
-            with open(os.path.join(directory, small), "wb") as stream:
+            # In place: a file that changes length would cost the program's
+            # flush a commit of its new length that the floor never makes.
+            with open(os.path.join(directory, small), "r+b") as stream:
                 stream.write(original)
+
+        with open(os.path.join(directory, small), "wb") as stream:
+            stream.write(original)
 
         restore_small()
         missed = False
@@ -167,10 +181,10 @@ def main():
         else:
             print("system calls on the data file: not counted (strace is not installed)")
 
-        program, cat = wall_times(binary, directory, small, arguments.runs, restore_small)
-        ratio = program / cat
-        print("whole run against cat, %d-byte file (median of %d): program %.2f ms, cat %.2f ms"
-              % (SMALLEST_LENGTH, arguments.runs, program * 1e3, cat * 1e3))
+        program, floor = wall_times(binary, directory, small, arguments.runs, restore_small)
+        ratio = program / floor
+        print("whole run against the floor, %d-byte file (median of %d): program %.2f ms, "
+              "floor %.2f ms" % (SMALLEST_LENGTH, arguments.runs, program * 1e3, floor * 1e3))
         print("  ratio: %.2f  (target: at most %.2f)  %s"
               % (ratio, TARGET_RATIO, "ok" if ratio <= TARGET_RATIO else "over"))
 
@@ -178,12 +192,10 @@ def main():
         with open(os.path.join(directory, big), "wb") as stream:
             stream.write(original)
             stream.truncate(1 << 30)  # sparse: only the first block holds data
-        # cat's gigabyte goes to /dev/null, not onto the disk.
-        big_program, big_cat = wall_times(binary, directory, big, arguments.big_runs,
-                                          cat_output=os.devnull)
-        print("wall time, sparse 1 GiB file (median of %d): program %.2f ms, cat %.2f ms, "
-              "ratio %.4f"
-              % (arguments.big_runs, big_program * 1e3, big_cat * 1e3, big_program / big_cat))
+        big_program, big_floor = wall_times(binary, directory, big, arguments.big_runs)
+        print("wall time, sparse 1 GiB file (median of %d): program %.2f ms, floor %.2f ms, "
+              "ratio %.2f"
+              % (arguments.big_runs, big_program * 1e3, big_floor * 1e3, big_program / big_floor))
         print("  program on 1 GiB against the small file: %.2f  (target: about 1, no growth)"
               % (big_program / program))
     finally:

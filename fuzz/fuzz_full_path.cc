@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/full_path.h"
+#include "names/full_path.h"
 #include "platform/file_system.h"
 #include "termination/run_time_error.h"
 
@@ -41,7 +41,14 @@ class FakeDrives : public FileSystem {
     if (!driveExists(letter)) std::abort();  // asked only about a drive that exists
     return directory_;
   }
-  ResolvedEntry resolve(const FullPath&) override { return {}; }
+  std::optional<std::string> rootDirectory(char) override { return std::nullopt; }
+  std::string pathInside(const std::string&, std::string_view) override { return {}; }
+  std::optional<DirectoryEntry> entryNamed(const std::string&, std::string_view) override {
+    return std::nullopt;
+  }
+  std::optional<std::vector<DirectoryEntry>> entriesOf(const std::string&) override {
+    return std::nullopt;
+  }
   OpenResult openFile(const ResolvedEntry&, FileAccess) override {
     return {nullptr, FileFault::notFound};
   }

@@ -151,14 +151,16 @@ def readme_commands(clone):
 
 
 def program_checks(checks, program):
-    """The checks of the built program; harness and test_disk_faults are
-    imported only now, as they take the program's path when imported."""
+    """The checks of the built program; the Linux suite's harness and
+    test_disk_faults are imported only now, as they take the program's path
+    when imported."""
     os.environ["TALLIROS_BINARY"] = program
     sys.path.insert(0, E2E)
-    import harness as h
-    import test_disk_faults
+    from common import harness as h
+    from linux import harness as lx
+    from linux import test_disk_faults
 
-    class Case(h.ProgramTest):
+    class Case(lx.ProgramTest):
         def runTest(self):  # the checks call their bodies themselves
             pass
 
@@ -210,7 +212,7 @@ def program_checks(checks, program):
             for name, contents in files.items():
                 case.write_file(name, contents, mode=mode)
             stdin = (typed + "\r").encode()
-            done = h.run_redirected(stdin, "/") if at_root else case.redirected(stdin)
+            done = lx.run_redirected(stdin, "/") if at_root else case.redirected(stdin)
             expected = h.redirected_dialogue([typed], h.crlf(before + ["", h.report(message)]))
             case.assertRedirectedOutput(done, expected, 255)
             for name, contents in files.items():

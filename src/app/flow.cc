@@ -4,10 +4,10 @@
 #include <string>
 #include <string_view>
 
-#include "app/file_exists.h"
 #include "conversion/conversion_pass.h"
 #include "conversion/model_layout.h"
-#include "platform/name_match.h"
+#include "names/file_exists.h"
+#include "names/name_match.h"
 #include "termination/ending.h"
 
 namespace talliros {
@@ -60,15 +60,17 @@ void runProgramFlow(Console& console, FileSystem& files, ByteFile& dataFile) {
   const std::string tag = modelTag(fileName);
   checkBreak(breaks);
   const ModelLayout* model = modelOfTag(tag);
-  const bool found = fileExists(fileName, files);
+  const NamedEntry found = findFile(fileName, files);
   checkBreak(breaks);
   // The dispatch's three slots: the TK-931 pass and the TK-931HD pass, for
   // the model the tag names, and the not-found report, which a missing file
-  // gets whatever its name. A found file of no model gets nothing.
-  if (!found) {
+  // gets whatever its name. A found file of no model gets nothing. A pass
+  // converts the entry that the existence test found, so that the name is
+  // resolved once.
+  if (!found.isOrdinaryFile()) {
     reportFileNotFound(console, fileName);
   } else if (model != nullptr) {
-    runConversionPass(*model, fileName, console, files, dataFile);
+    runConversionPass(*model, found, console, files, dataFile);
   }
   checkBreak(breaks);
 }

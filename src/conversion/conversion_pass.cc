@@ -9,14 +9,14 @@ constexpr std::string_view unsupportedNotice =
     "In this version of software, FCC ch. 80-399 are not supported. ";
 }  // namespace
 
-void runConversionPass(const ModelLayout& layout, std::string_view fileName, Console& console,
+void runConversionPass(const ModelLayout& layout, const NamedEntry& named, Console& console,
                        FileSystem& files, ByteFile& file) {
   BreakFlag& breaks = console.breakFlag();
   bool unsupportedNoticeShown = false;  // once per run, and the pass runs once
   checkBreak(breaks);
   console.printLine(layout.processingLine);
   checkBreak(breaks);
-  openByteFile(file, fileName, files);
+  openByteFile(file, named, files);
   for (int base = layout.firstBlock; base <= layout.lastBlock; base += layout.blockStride) {
     checkBreak(breaks);
     for (int i = 0; i < layout.entriesPerBlock; ++i) {

@@ -1,8 +1,11 @@
 #include "datafile/byte_file.h"
 
-#include "app/full_path.h"
+#include <utility>
+
 #include "datafile/disk_failure.h"
-#include "platform/name_match.h"
+#include "names/full_path.h"
+#include "names/name_match.h"
+#include "names/resolve.h"
 #include "termination/ending.h"
 #include "termination/run_time_error.h"
 
@@ -15,9 +18,18 @@ int refusalError(FileFault fault, DiskRequest request) {
   return diskFailureError(fault, request).value_or(errors::pathFileAccessError);
 }
 
+// A write that failed, or the request that puts the written bytes on the
+// medium: a full medium by its own message, the rest as any refusal.
+int writeFailureError(FileFault fault) {
+  return fault == FileFault::diskFull ? errors::diskFull
+                                      : refusalError(fault, DiskRequest::writing);
+}
+
 // Closes the file before a failure is raised, so that the ending sequence
 // does not meet it again; first puts back the low byte of an entry whose
-// high byte could not be written (as best it can: the disk is failing).
+// high byte could not be written, and puts what was written on the medium
+// (as best it can: the disk is failing, and the failure raised is the one
+// reported).
 [[noreturn]] void closeAndRaise(ByteFile& file, int error, CallSite site) {
   if (file.restoreOnFailure.armed) {
     file.restoreOnFailure.armed = false;
@@ -25,9 +37,21 @@ int refusalError(FileFault fault, DiskRequest request) {
       file.handle->writeByte(file.restoreOnFailure.value);
     }
   }
+  if (file.written) file.handle->flushToMedium();
   file.handle->close();
   file.handle.reset();
   raiseRunTimeError(error, site);
+}
+
+// Puts what was written on the medium and closes the file; its record is
+// released whatever the system answers. The error of the first refusal, or 0.
+int closeAndRelease(ByteFile& file) {
+  const FileFault flushed = file.written ? file.handle->flushToMedium() : FileFault::none;
+  const FileFault closed = file.handle->close();
+  file.handle.reset();
+  if (flushed != FileFault::none) return writeFailureError(flushed);
+  if (closed != FileFault::none) return refusalError(closed, DiskRequest::other);
+  return 0;
 }
 
 bool isAccessRefusal(FileFault fault) {
@@ -50,11 +74,18 @@ void seekFor(ByteFile& file, Position position, CallSite site) {
 void openByteFile(ByteFile& file, std::string_view name, FileSystem& files, CallSite site) {
   if (file.handle) raiseRunTimeError(errors::fileAlreadyOpen, site);
   if (name.empty()) raiseRunTimeError(errors::badFileNameOrNumber, site);
-  const FullPath path = resolveFullPath(name, files, site);
+  FullPath path = resolveFullPath(name, files, site);
   if (isPattern(path.fileName)) raiseRunTimeError(errors::badFileName, site);
+  ResolvedEntry entry = resolveEntry(path, files);
+  openByteFile(file, NamedEntry{std::move(path), std::move(entry)}, files, site);
+}
+
+void openByteFile(ByteFile& file, const NamedEntry& named, FileSystem& files, CallSite site) {
+  if (file.handle) raiseRunTimeError(errors::fileAlreadyOpen, site);
+  if (isPattern(named.path.fileName)) raiseRunTimeError(errors::badFileName, site);
   // The one entry that every request below goes to, and that the creation
   // fills in when it is missing.
-  ResolvedEntry entry = files.resolve(path);
+  ResolvedEntry entry = named.entry;
 
   FileAccess access = FileAccess::readWrite;
   bool created = false;
@@ -67,6 +98,7 @@ void openByteFile(ByteFile& file, std::string_view name, FileSystem& files, Call
       file.trackedOffset = 0;
       file.offsetKnown = false;
       file.restoreOnFailure = {};
+      file.written = false;
       return;
     }
     if (isAccessRefusal(fault)) {
@@ -95,7 +127,13 @@ void openByteFile(ByteFile& file, std::string_view name, FileSystem& files, Call
       case FileFault::pathNotFound: raiseRunTimeError(errors::pathNotFound, site);
       case FileFault::noFreeHandle: raiseRunTimeError(errors::tooManyFiles, site);
       case FileFault::notFound: {
+        // Missing, or gone since it was resolved: made anew at that same
+        // real path, never as another entry of the name.
+        entry.kind = EntryKind::missing;
         const FileFault creation = files.createFile(entry);
+        if (creation == FileFault::notFound || creation == FileFault::pathNotFound) {
+          raiseRunTimeError(errors::pathNotFound, site);  // its directory is gone
+        }
         if (creation == FileFault::diskFull || creation == FileFault::noFreeHandle) {
           raiseRunTimeError(errors::tooManyFiles, site);  // no directory entry to be had
         }
@@ -127,15 +165,11 @@ void writeByteAt(ByteFile& file, Position position, int value, CallSite site) {
   if (value < 0 || value > 255) raiseRunTimeError(errors::illegalFunctionCall, site);
   seekFor(file, position, site);
   const WriteResult written = file.handle->writeByte(static_cast<std::uint8_t>(value));
-  if (written.fault == FileFault::diskFull ||
-      (written.fault == FileFault::none && written.count == 0)) {
-    closeAndRaise(file, errors::diskFull, site);
-  }
-  if (written.fault != FileFault::none) {
-    closeAndRaise(file, refusalError(written.fault, DiskRequest::writing), site);
-  }
+  if (written.fault != FileFault::none) closeAndRaise(file, writeFailureError(written.fault), site);
+  if (written.count == 0) closeAndRaise(file, errors::diskFull, site);
   file.trackedOffset = position;
   file.offsetKnown = true;
+  file.written = true;
 }
 
 void writeHighByteAt(ByteFile& file, Position position, int value, std::uint8_t previousLow,
@@ -147,17 +181,14 @@ void writeHighByteAt(ByteFile& file, Position position, int value, std::uint8_t 
 
 void closeByteFile(ByteFile& file, CallSite site) {
   if (!file.handle) return;
-  const FileFault fault = file.handle->close();
-  file.handle.reset();
-  if (fault != FileFault::none) raiseRunTimeError(refusalError(fault, DiskRequest::other), site);
+  if (const int error = closeAndRelease(file)) raiseRunTimeError(error, site);
 }
 
 std::optional<ProgramEnd> closeAtEnd(ByteFile& file) {
   if (!file.handle) return std::nullopt;
-  const FileFault fault = file.handle->close();
-  file.handle.reset();
-  if (fault == FileFault::none) return std::nullopt;
-  return ProgramEnd::report(reportLine(refusalError(fault, DiskRequest::other), CallSite::here()));
+  const int error = closeAndRelease(file);
+  if (error == 0) return std::nullopt;
+  return ProgramEnd::report(reportLine(error, CallSite::here()));
 }
 
 }  // namespace talliros

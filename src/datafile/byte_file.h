@@ -8,6 +8,7 @@
 #include <optional>
 #include <string_view>
 
+#include "names/file_exists.h"
 #include "platform/file_system.h"
 #include "termination/call_site.h"
 #include "termination/ending.h"
@@ -38,13 +39,21 @@ struct ByteFile {
     Position position = 0;
     std::uint8_t value = 0;
   } restoreOnFailure;
+  // Whether a byte was written since the open: then the file is put on the
+  // medium before it is closed.
+  bool written = false;
 };
 
-// Opens the named file into `file` for byte update, creating it empty when
-// it is missing; falls back to writing only and then to reading only when
-// the system refuses. The name is resolved once, and every request of the
-// open goes to that one entry. At most one file is open at a time: `file`
-// must be closed.
+// Opens the entry that a name resolved to into `file` for byte update,
+// creating it empty when it is missing (or gone since) at the real path it
+// resolved to; falls back to writing only and then to reading only when the
+// system refuses. A pattern is refused before any request. Every request of
+// the open goes to that one entry. At most one file is open at a time:
+// `file` must be closed.
+void openByteFile(ByteFile& file, const NamedEntry& named, FileSystem& files,
+                  CallSite site = CallSite::here());
+
+// The same for a typed name, resolved here.
 void openByteFile(ByteFile& file, std::string_view name, FileSystem& files,
                   CallSite site = CallSite::here());
 
@@ -62,6 +71,9 @@ void writeHighByteAt(ByteFile& file, Position position, int value, std::uint8_t 
                      CallSite site = CallSite::here());
 
 // Closes the file and releases its record; does nothing when it is not open.
+// A file that was written to is first put on the medium, so that what was
+// written is kept once the file is closed; a failure of that is a failure
+// of a write, raised after the file is closed.
 void closeByteFile(ByteFile& file, CallSite site = CallSite::here());
 
 // The ending sequence's close, which comes after the end is decided: a

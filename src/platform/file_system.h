@@ -1,15 +1,16 @@
 #pragma once
-// The program's view of the disk. Paths handed in are full paths as the
-// name rules build them ("C:\DATA\RADIO.B90"); each system maps them onto
-// its own file system. A full path is resolved once, to one real entry, and
-// the existence test, the open and the creation all work on that entry, so
-// the file that was tested is the file that is converted.
+// The program's view of the disk: what only a system can answer about its
+// drives and directories, and the opening and creation of one entry. Which
+// entry a full path names is the name rules' choice (names/resolve.h), made
+// once from these answers; the existence test, the open and the creation
+// all work on that entry, so the file that was tested is the file that is
+// converted.
 
-#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace talliros {
@@ -33,22 +34,6 @@ enum class FileFault {
 
 enum class FileAccess { readWrite, writeOnly, readOnly };
 
-// A full path as the name rules build it from a typed name.
-struct FullPath {
-  // "C:\DATA\RADIO.B90": the drive, each directory after the separator typed
-  // before it, then the file-name part; at most 129 characters.
-  std::string text;
-  char drive = 'C';
-  // The directories from the drive's root on. The first
-  // `fromCurrentDirectory` of them are the drive's current directory's own,
-  // as the system gave them: used as they are, never split and never read as
-  // patterns. The others are as the copy rules made them (capitals, 8.3).
-  std::vector<std::string> directories;
-  std::size_t fromCurrentDirectory = 0;
-  // Empty when the name named a directory; may be a pattern.
-  std::string fileName;
-};
-
 // What a full path resolved to.
 enum class EntryKind {
   missing,       // no entry that can serve the file name (its directory exists)
@@ -58,14 +43,32 @@ enum class EntryKind {
   other,
 };
 
-// One real entry of the file system, as resolve() found it. Only the file
-// system that made it reads `systemPath`.
+// One real entry of the file system, as the name rules resolved it. Only the
+// file system whose paths it holds reads `systemPath`.
 struct ResolvedEntry {
   EntryKind kind = EntryKind::missing;
   // The entry's own path in the system's terms. For a missing file: where
   // the file of that name would be created (its real directory and the name
   // as the rules produced it); empty for noDirectory.
   std::string systemPath;
+};
+
+// What a directory entry is once links are followed.
+enum class EntryType {
+  file,  // a regular file on a disk
+  directory,
+  other,  // a device, a FIFO, a socket, a link that leads nowhere
+};
+
+// One entry of a directory as the system keeps it.
+struct DirectoryEntry {
+  EntryType type = EntryType::other;
+  bool hidden = false;  // marked hidden the system's way
+  // In the program's bytes; empty when the system's name cannot be written
+  // in them.
+  std::string name;
+  // The short name the system keeps for it beside its own; empty for none.
+  std::string shortName;
 };
 
 struct ReadResult {
@@ -88,6 +91,10 @@ class OpenFile {
   virtual FileFault seekTo(std::int64_t offset) = 0;
   virtual ReadResult readByte() = 0;
   virtual WriteResult writeByte(std::uint8_t value) = 0;
+  // Asks the system to put what was written to the file on the medium, and
+  // waits until it is there: once this answers none, pulling the medium or
+  // losing power keeps it. Its faults are those of a write.
+  virtual FileFault flushToMedium() = 0;
   // The handle is given up whatever the system answers; a second call does
   // nothing and answers none.
   virtual FileFault close() = 0;
@@ -112,16 +119,26 @@ class FileSystem {
   // had.
   virtual std::optional<std::vector<std::string>> currentDirectory(char letter) = 0;
 
-  // The one resolution of a full path. Each directory component resolves
-  // among directories, the file name among ordinary files; of those, the one
-  // whose real name equals the component byte for byte wins, otherwise the
-  // first in byte order whose name matches it. The file name may be a
-  // pattern (the existence test); a pattern in a directory matches nothing.
-  // When no ordinary file serves the file name but another entry of that
-  // name is there, the entry is that one (directory or other); an empty
-  // file name resolves to the directory itself. Never fails: what cannot be
-  // found is missing or noDirectory.
-  virtual ResolvedEntry resolve(const FullPath& path) = 0;
+  // Where a path of the drive starts: its root directory in the system's
+  // terms; nothing when the letter names no drive of the system.
+  virtual std::optional<std::string> rootDirectory(char letter) = 0;
+  // The path of the entry `name` inside `directory` (a path of the system).
+  virtual std::string pathInside(const std::string& directory, std::string_view name) = 0;
+  // The entry of `directory` that the system finds by that name, asked for
+  // by the name alone, so that a directory that may be entered but not
+  // listed answers too; nothing when there is none.
+  virtual std::optional<DirectoryEntry> entryNamed(const std::string& directory,
+                                                   std::string_view name) = 0;
+  // Every entry of the directory ("." and ".." aside); nothing when it
+  // cannot be listed.
+  virtual std::optional<std::vector<DirectoryEntry>> entriesOf(const std::string& directory) = 0;
+  // Whether the system takes the real name `realName` for `wanted` (a name
+  // in capitals, never a pattern) where it compares names in a way of its
+  // own; nothing where it leaves that to the program's own rule.
+  virtual std::optional<bool> comparesAsSame(std::string_view /*wanted*/,
+                                             std::string_view /*realName*/) {
+    return std::nullopt;
+  }
 
   // Opens the resolved entry itself, never waiting; what is opened must be
   // an ordinary file, or the open is refused with `other`. A missing entry

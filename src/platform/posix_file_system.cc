@@ -8,8 +8,7 @@
 
 #include <cerrno>
 #include <limits>
-
-#include "platform/name_match.h"
+#include <utility>
 
 namespace talliros {
 namespace {
@@ -52,47 +51,26 @@ std::string joinPath(const std::string& directory, std::string_view name) {
 }
 
 // What an entry is once symbolic links are followed. A link that leads
-// nowhere (or round in a loop) is an entry all the same, of another kind.
-EntryKind kindAfterLinks(const std::string& path) {
+// nowhere (or round in a loop) is an entry all the same, of another kind;
+// nothing when there is no entry.
+std::optional<EntryType> typeAfterLinks(const std::string& path) {
   struct stat status {};
   if (stat(path.c_str(), &status) != 0) {
     struct stat own {};
-    return lstat(path.c_str(), &own) == 0 ? EntryKind::other : EntryKind::missing;
+    if (lstat(path.c_str(), &own) != 0) return std::nullopt;
+    return EntryType::other;
   }
-  if (S_ISREG(status.st_mode)) return EntryKind::ordinaryFile;
-  if (S_ISDIR(status.st_mode)) return EntryKind::directory;
-  return EntryKind::other;
+  if (S_ISREG(status.st_mode)) return EntryType::file;
+  if (S_ISDIR(status.st_mode)) return EntryType::directory;
+  return EntryType::other;
 }
 
-// An entry whose name begins with "." is hidden: never an ordinary file.
-EntryKind kindOf(const std::string& directory, const std::string& name) {
-  const EntryKind kind = kindAfterLinks(joinPath(directory, name));
-  if (kind == EntryKind::ordinaryFile && name.front() == '.') return EntryKind::other;
-  return kind;
-}
-
-// The names a directory holds; nothing when it cannot be read (a directory
-// may be searchable without being readable).
-std::optional<std::vector<std::string>> listDirectory(const std::string& directory) {
-  DIR* stream = opendir(directory.c_str());
-  if (stream == nullptr) return std::nullopt;
-  std::vector<std::string> names;
-  while (const dirent* entry = readdir(stream)) {
-    const std::string_view name = entry->d_name;
-    if (name != "." && name != "..") names.emplace_back(name);
-  }
-  closedir(stream);
-  return names;
-}
-
-// The entry of `directory` that a component stands for (see
-// chooseDirectoryEntry).
-std::optional<EntryChoice> findEntry(const std::string& directory, const std::string& component,
-                                     EntryKind wanted, bool orElseAny) {
-  return chooseDirectoryEntry(
-      component, wanted, orElseAny,
-      [&](const std::string& name) { return kindOf(directory, name); },
-      [&] { return listDirectory(directory); });
+// The entry of that name in the directory; a name that begins with "." is
+// hidden.
+std::optional<DirectoryEntry> entryAt(const std::string& directory, std::string_view name) {
+  const auto type = typeAfterLinks(joinPath(directory, name));
+  if (!type) return std::nullopt;
+  return DirectoryEntry{*type, name.front() == '.', std::string(name), {}};
 }
 
 int openFlags(FileAccess access) {
@@ -176,6 +154,15 @@ class PosixOpenFile final : public OpenFile {
     }
   }
 
+  // The file's data and what is needed to read it back (its length); the
+  // times of the entry may follow later.
+  FileFault flushToMedium() override {
+    while (::fdatasync(fd_) != 0) {
+      if (errno != EINTR) return faultFromErrno(errno);
+    }
+    return FileFault::none;
+  }
+
   FileFault close() override { return closeHandle(); }
 
  private:
@@ -223,27 +210,36 @@ std::optional<std::vector<std::string>> PosixFileSystem::currentDirectory(char l
   return components;
 }
 
-ResolvedEntry PosixFileSystem::resolve(const FullPath& path) {
-  if (path.drive != systemDrive) return {EntryKind::noDirectory, {}};
-  std::string real = "/";
-  for (std::size_t i = 0; i < path.directories.size(); ++i) {
-    const std::string& component = path.directories[i];
-    if (i < path.fromCurrentDirectory) {
-      // The working directory's own names, byte for byte.
-      real = joinPath(real, component);
-      if (kindAfterLinks(real) != EntryKind::directory) return {EntryKind::noDirectory, {}};
-      continue;
-    }
-    if (component.empty() || isPattern(component)) return {EntryKind::noDirectory, {}};
-    const auto found = findEntry(real, component, EntryKind::directory, false);
-    if (!found) return {EntryKind::noDirectory, {}};
-    real = joinPath(real, found->name);
+std::optional<std::string> PosixFileSystem::rootDirectory(char letter) {
+  if (letter != systemDrive) return std::nullopt;
+  return "/";
+}
+
+std::string PosixFileSystem::pathInside(const std::string& directory, std::string_view name) {
+  return joinPath(directory, name);
+}
+
+std::optional<DirectoryEntry> PosixFileSystem::entryNamed(const std::string& directory,
+                                                          std::string_view name) {
+  if (name.empty() || name.find('/') != std::string_view::npos) return std::nullopt;
+  return entryAt(directory, name);
+}
+
+// A directory may be searchable without being readable: its entries are
+// then reached by name only.
+std::optional<std::vector<DirectoryEntry>> PosixFileSystem::entriesOf(
+    const std::string& directory) {
+  DIR* stream = opendir(directory.c_str());
+  if (stream == nullptr) return std::nullopt;
+  std::vector<DirectoryEntry> entries;
+  while (const dirent* listed = readdir(stream)) {
+    const std::string_view name = listed->d_name;
+    if (name == "." || name == "..") continue;
+    // An entry removed since it was listed is left out.
+    if (auto entry = entryAt(directory, name)) entries.push_back(std::move(*entry));
   }
-  if (path.fileName.empty()) return {EntryKind::directory, real};
-  const auto found = findEntry(real, path.fileName, EntryKind::ordinaryFile, true);
-  // A missing file would be created under the name the rules made.
-  if (!found) return {EntryKind::missing, joinPath(real, path.fileName)};
-  return {found->kind, joinPath(real, found->name)};
+  closedir(stream);
+  return entries;
 }
 
 OpenResult PosixFileSystem::openFile(const ResolvedEntry& entry, FileAccess access) {
@@ -259,8 +255,8 @@ OpenResult PosixFileSystem::openFile(const ResolvedEntry& entry, FileAccess acce
     const int error = errno;
     // Refused because something other than a regular file has taken the
     // entry's place (a FIFO without a reader, a socket, a directory).
-    const EntryKind now = kindAfterLinks(entry.systemPath);
-    if (now != EntryKind::ordinaryFile && now != EntryKind::missing) {
+    const auto now = typeAfterLinks(entry.systemPath);
+    if (now && *now != EntryType::file) {
       return {nullptr, FileFault::other};
     }
     return {nullptr, faultFromErrno(error)};

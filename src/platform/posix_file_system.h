@@ -1,8 +1,7 @@
 #pragma once
 // The disk model on a POSIX file system: drive C is "/", the current
-// directory is the working directory, and every component of a full path
-// that the name rules made is looked up by its capitals in its real
-// directory; the working directory's own components are taken as they are.
+// directory is the working directory, and names are compared by the
+// program's own rule. A name beginning with "." is hidden.
 
 #include "platform/file_system.h"
 
@@ -13,7 +12,11 @@ class PosixFileSystem final : public FileSystem {
   char currentDrive() override;
   bool driveExists(char letter) override;
   std::optional<std::vector<std::string>> currentDirectory(char letter) override;
-  ResolvedEntry resolve(const FullPath& path) override;
+  std::optional<std::string> rootDirectory(char letter) override;
+  std::string pathInside(const std::string& directory, std::string_view name) override;
+  std::optional<DirectoryEntry> entryNamed(const std::string& directory,
+                                           std::string_view name) override;
+  std::optional<std::vector<DirectoryEntry>> entriesOf(const std::string& directory) override;
   OpenResult openFile(const ResolvedEntry& entry, FileAccess access) override;
   FileFault createFile(ResolvedEntry& entry) override;
 };

@@ -51,6 +51,14 @@ void onBreakSignal(int signal) {
   if (theBreakFlag != nullptr) theBreakFlag->store(true);
 }
 
+// A break signal that is ignored when the program starts (nohup, a
+// background job of a script) was set aside by whoever started it, and stays
+// ignored for the whole run.
+bool ignoredAtStart(int signal) {
+  struct sigaction current {};
+  return sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+}
+
 void onFatalSignal(int signal) {
   restoreTerminalFromSignal();
   // The handler was reset to the default on entry: the raise ends the process.
@@ -86,7 +94,9 @@ void startBreakMonitor(std::atomic<bool>* breakFlag) {
   posix::theBreakFlag = breakFlag;
   if (posix::savedCount > 0) return;
   // No SA_RESTART: a wait for a key must end when the break key is pressed.
-  for (int signal : posix::breakSignals) posix::install(signal, posix::onBreakSignal, 0);
+  for (int signal : posix::breakSignals) {
+    if (!posix::ignoredAtStart(signal)) posix::install(signal, posix::onBreakSignal, 0);
+  }
   for (int signal : posix::fatalSignals) {
     posix::install(signal, posix::onFatalSignal, SA_RESETHAND | SA_NODEFER);
   }

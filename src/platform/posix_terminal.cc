@@ -313,10 +313,18 @@ void PosixTerminal::setCursorVisible(bool visible) {
 }
 
 void PosixTerminal::writeOutput(std::string_view bytes) {
-  (screenFd_ == STDOUT_FILENO ? screenBuffer_ : outputBuffer_) += bytes;
+  if (outputRedirected_) outputBuffer_ += bytes;
 }
 
-void PosixTerminal::ringBell() { writeOutput(bell); }
+// Byte 7 on standard output: the terminal sounds it, a redirected output
+// keeps it in its place among the other bytes.
+void PosixTerminal::ringBell() {
+  if (outputRedirected_) {
+    outputBuffer_ += bell;
+  } else {
+    screenBuffer_ += bell;
+  }
+}
 
 void PosixTerminal::flush() {
   if (!screenBuffer_.empty()) {

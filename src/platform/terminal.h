@@ -61,7 +61,13 @@ class Terminal {
   virtual void scrollWindowUp() = 0;                 // the window's new last row is blank
   virtual void setCursorVisible(bool visible) = 0;
 
-  // Bytes for standard output as they are (redirected output).
+  // Bytes for a redirected standard output, as they are. When standard output
+  // is the screen they are dropped: the console writes bytes only to a
+  // redirected output, and everything the user sees on the screen goes
+  // through the screen operations above, which keep the console's cursor
+  // model true and show every byte as its glyph. Raw bytes there would move
+  // the terminal's cursor behind the model's back, and a control byte of a
+  // typed name could act on the terminal.
   virtual void writeOutput(std::string_view bytes) = 0;
   // The bell, heard by the user: byte 7 on a redirected output, the
   // console's own beep otherwise.

@@ -114,7 +114,7 @@ std::optional<DecodedKey> decodeTerminalKey(std::string_view bytes, bool moreMay
     if (moreMayFollow) return std::nullopt;
     return DecodedKey{{KeyCode::escape}, 1};
   }
-  // Only ESC [ and ESC O begin a sequence; ESC before anything else is Esc alone.
+  // Only ESC [ and ESC O begin a sequence.
   if (bytes[1] == '[') return decodeCsi(bytes, moreMayFollow);
   if (bytes[1] == 'O') {
     if (bytes.size() == 2) {
@@ -123,7 +123,11 @@ std::optional<DecodedKey> decodeTerminalKey(std::string_view bytes, bool moreMay
     }
     return DecodedKey{ss3Key(bytes[2]), 3};
   }
-  return DecodedKey{{KeyCode::escape}, 1};
+  // A second ESC starts a key of its own: the first is Esc alone.
+  if (static_cast<unsigned char>(bytes[1]) == escapeByte) return DecodedKey{{KeyCode::escape}, 1};
+  // Any other byte that came with the ESC is a key typed with Alt held, which
+  // terminals send as ESC and the key's byte: one key, without a function.
+  return DecodedKey{{KeyCode::noFunction}, 2};
 }
 
 KeyRead readVtKey(VtInput& input, int timeoutMs, const ByteWait& waitForByte) {

@@ -1,6 +1,7 @@
 #pragma once
 // Keys from the bytes that a terminal sends: editing keys come as ECMA-48
-// escape sequences (ESC [ ... and ESC O ...), Esc alone as a lone ESC byte.
+// escape sequences (ESC [ ... and ESC O ...), Esc alone as a lone ESC byte,
+// a key typed with Alt held as ESC and that key's byte.
 
 #include <cstddef>
 #include <functional>
@@ -21,7 +22,8 @@ struct DecodedKey {
 
 // The first key in bytes read from a terminal. Cursor and editing keys come
 // as ESC [ ... and ESC O ... sequences, decoded whole; an unknown sequence is
-// one key without a function. Gives nothing while `bytes` is the start of a
+// one key without a function, and so is ESC with any other byte but ESC (Alt
+// and a key). Gives nothing while `bytes` is the start of a
 // sequence that may still go on (moreMayFollow), so the caller reads on.
 std::optional<DecodedKey> decodeTerminalKey(std::string_view bytes, bool moreMayFollow);
 

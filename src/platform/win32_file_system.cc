@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "platform/cp437.h"
-#include "platform/name_match.h"
 
 namespace talliros {
 namespace {
@@ -60,43 +59,6 @@ std::string joinPath(const std::string& directory, std::string_view name) {
   return path;
 }
 
-EntryKind kindOf(DWORD attributes) {
-  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return EntryKind::directory;
-  return (attributes & notOrdinary) == 0 ? EntryKind::ordinaryFile : EntryKind::other;
-}
-
-bool isDirectoryPath(const std::string& path) {
-  const DWORD attributes = GetFileAttributesW(systemName(path).c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
-
-struct DirectoryEntry {
-  std::string dosName;
-  EntryKind kind;
-};
-
-// The entries of a directory that a DOS name reaches; nothing when the
-// directory may not be listed. The listing is the system's whole one ("*"):
-// its own wildcard matching, which also takes long names, never chooses.
-std::optional<std::vector<DirectoryEntry>> listDirectory(const std::string& directory) {
-  std::vector<DirectoryEntry> entries;
-  WIN32_FIND_DATAW found{};
-  const HANDLE search = FindFirstFileW(systemName(joinPath(directory, "*")).c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) {
-    if (GetLastError() == ERROR_FILE_NOT_FOUND) return entries;
-    return std::nullopt;
-  }
-  do {
-    const std::wstring_view name = found.cFileName;
-    if (name == L"." || name == L"..") continue;
-    if (auto reached = dosName(name, found.cAlternateFileName)) {
-      entries.push_back({std::move(*reached), kindOf(found.dwFileAttributes)});
-    }
-  } while (FindNextFileW(search, &found));
-  FindClose(search);
-  return entries;
-}
-
 // Whether the entry opens as a file on a disk. Its attributes do not say:
 // a FIFO is listed as an ordinary file (under Wine), and a device name opens
 // a device. The handle asks for no access, so the open neither waits nor
@@ -111,39 +73,26 @@ bool opensAsDiskFile(const std::string& path) {
   return disk;
 }
 
-// The entry a component stands for, among those of the kind wanted: the
-// exact DOS name, else the first in byte order. With `orElseAny`, when none
-// of that kind is there, the entry of another kind that it stands for.
-std::optional<DirectoryEntry> findEntry(const std::string& directory, std::string_view component,
-                                        EntryKind wanted, bool orElseAny) {
-  std::vector<DirectoryEntry> entries;
-  if (auto listed = listDirectory(directory)) {
-    entries = std::move(*listed);
-  } else if (!isPattern(component)) {
-    // A directory that may be entered but not listed: its entries are
-    // reached by their exact names, as the system finds them.
-    const DWORD attributes = GetFileAttributesW(systemName(joinPath(directory, component)).c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES) {
-      entries.push_back({std::string(component), kindOf(attributes)});
-    }
+// An entry of `directory` by its attributes and its names as the system
+// gives them; a name the code page cannot hold is left empty.
+DirectoryEntry entryOf(const std::string& directory, DWORD attributes, std::wstring_view name,
+                       std::wstring_view shortName) {
+  DirectoryEntry entry;
+  entry.name = programName(name).value_or("");
+  if (!shortName.empty()) entry.shortName = programName(shortName).value_or("");
+  entry.hidden = (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0;
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    entry.type = EntryType::directory;
+  } else if ((attributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) != 0) {
+    entry.type = EntryType::other;
+  } else {
+    // By the short name where there is one: a long name may end in a dot or
+    // a blank, which a path cannot reach.
+    const std::string& reached = entry.shortName.empty() ? entry.name : entry.shortName;
+    const bool disk = reached.empty() || opensAsDiskFile(joinPath(directory, reached));
+    entry.type = disk ? EntryType::file : EntryType::other;
   }
-  std::vector<std::string> serving;
-  std::vector<std::string> others;
-  for (DirectoryEntry& entry : entries) {
-    if (!standsFor(component, entry.dosName)) continue;
-    if (entry.kind == EntryKind::ordinaryFile &&
-        !opensAsDiskFile(joinPath(directory, entry.dosName))) {
-      entry.kind = EntryKind::other;
-    }
-    (entry.kind == wanted ? serving : others).push_back(entry.dosName);
-  }
-  auto chosen = chooseEntry(component, serving);
-  if (!chosen && orElseAny) chosen = chooseEntry(component, others);
-  if (!chosen) return std::nullopt;
-  for (const DirectoryEntry& entry : entries) {
-    if (entry.dosName == *chosen) return entry;
-  }
-  return std::nullopt;
+  return entry;
 }
 
 // Reading only is what a read-only volume grants: a write refused there is
@@ -183,11 +132,12 @@ class Win32OpenFile final : public OpenFile {
     if (WriteFile(handle_, &value, 1, &written, nullptr)) {
       return {static_cast<int>(written), FileFault::none};
     }
-    const DWORD error = GetLastError();
-    if (error == ERROR_ACCESS_DENIED && onReadOnlyVolume(handle_)) {
-      return {0, FileFault::writeProtected};
-    }
-    return {0, faultFromWin32Error(error)};
+    return {0, writeFault(GetLastError())};
+  }
+
+  FileFault flushToMedium() override {
+    if (FlushFileBuffers(handle_)) return FileFault::none;
+    return writeFault(GetLastError());
   }
 
   FileFault close() override {
@@ -197,6 +147,11 @@ class Win32OpenFile final : public OpenFile {
   }
 
  private:
+  FileFault writeFault(DWORD error) const {
+    if (error == ERROR_ACCESS_DENIED && onReadOnlyVolume(handle_)) return FileFault::writeProtected;
+    return faultFromWin32Error(error);
+  }
+
   HANDLE handle_;
 };
 
@@ -237,15 +192,6 @@ std::optional<std::string> programName(std::wstring_view name) {
     bytes += static_cast<char>(*byte);
   }
   return bytes;
-}
-
-std::optional<std::string> dosName(std::wstring_view name, std::wstring_view shortName) {
-  for (const std::wstring_view candidate : {name, shortName}) {
-    if (candidate.empty()) continue;
-    auto bytes = programName(candidate);
-    if (bytes && isValidShortName(raiseToCapitals(*bytes))) return bytes;
-  }
-  return std::nullopt;
 }
 
 char Win32FileSystem::currentDrive() {
@@ -301,30 +247,56 @@ std::optional<std::vector<std::string>> Win32FileSystem::currentDirectory(char l
   return components;
 }
 
-ResolvedEntry Win32FileSystem::resolve(const FullPath& path) {
-  const char drive = driveLetter(path.drive);
-  if (drive == '\0') return {EntryKind::noDirectory, {}};
-  std::string real = {drive, ':', '\\'};
-  for (std::size_t i = 0; i < path.directories.size(); ++i) {
-    const std::string& component = path.directories[i];
-    if (i < path.fromCurrentDirectory) {
-      // The current directory's own names, as the system gave them.
-      real = joinPath(real, component);
-      if (i + 1 == path.fromCurrentDirectory && !isDirectoryPath(real)) {
-        return {EntryKind::noDirectory, {}};
-      }
-      continue;
-    }
-    if (component.empty() || isPattern(component)) return {EntryKind::noDirectory, {}};
-    const auto found = findEntry(real, component, EntryKind::directory, false);
-    if (!found) return {EntryKind::noDirectory, {}};
-    real = joinPath(real, found->dosName);
+std::optional<std::string> Win32FileSystem::rootDirectory(char letter) {
+  const char drive = driveLetter(letter);
+  if (drive == '\0') return std::nullopt;
+  return std::string{drive, ':', '\\'};
+}
+
+std::string Win32FileSystem::pathInside(const std::string& directory, std::string_view name) {
+  return joinPath(directory, name);
+}
+
+std::optional<DirectoryEntry> Win32FileSystem::entryNamed(const std::string& directory,
+                                                          std::string_view name) {
+  // No entry's name holds these, and the search would read some as its
+  // own wildcards.
+  if (name.empty() || name.find_first_of("*?<>\"\\/") != std::string_view::npos) {
+    return std::nullopt;
   }
-  if (path.fileName.empty()) return {EntryKind::directory, real};
-  const auto found = findEntry(real, path.fileName, EntryKind::ordinaryFile, true);
-  // A missing file would be created under the name the rules made.
-  if (!found) return {EntryKind::missing, joinPath(real, path.fileName)};
-  return {found->kind, joinPath(real, found->dosName)};
+  const std::string path = joinPath(directory, name);
+  // The search for one name gives the entry's own names; in a directory
+  // that may be entered but not listed it is refused, and the entry is
+  // reached by the name asked for, as the system finds it.
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = FindFirstFileW(systemName(path).c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    FindClose(search);
+    return entryOf(directory, found.dwFileAttributes, found.cFileName, found.cAlternateFileName);
+  }
+  const DWORD attributes = GetFileAttributesW(systemName(path).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return std::nullopt;
+  return entryOf(directory, attributes, systemName(name), {});
+}
+
+// The listing is the system's whole one ("*"): its own wildcard matching,
+// which also takes long names, never chooses.
+std::optional<std::vector<DirectoryEntry>> Win32FileSystem::entriesOf(
+    const std::string& directory) {
+  std::vector<DirectoryEntry> entries;
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = FindFirstFileW(systemName(joinPath(directory, "*")).c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) {
+    if (GetLastError() == ERROR_FILE_NOT_FOUND) return entries;
+    return std::nullopt;
+  }
+  do {
+    const std::wstring_view name = found.cFileName;
+    if (name == L"." || name == L"..") continue;
+    entries.push_back(entryOf(directory, found.dwFileAttributes, name, found.cAlternateFileName));
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return entries;
 }
 
 OpenResult Win32FileSystem::openFile(const ResolvedEntry& entry, FileAccess access) {

@@ -1,7 +1,7 @@
 #pragma once
 // The disk model on Windows: the system's own drives, each with its current
-// directory, and every component of a full path looked up by its DOS name
-// in its real directory. Names cross to the system as UTF-16, through the
+// directory, and every entry with its own name and the short name the
+// volume keeps for it. Names cross to the system as UTF-16, through the
 // code page 437 table.
 
 #include <windows.h>
@@ -20,7 +20,11 @@ class Win32FileSystem final : public FileSystem {
   char currentDrive() override;
   bool driveExists(char letter) override;
   std::optional<std::vector<std::string>> currentDirectory(char letter) override;
-  ResolvedEntry resolve(const FullPath& path) override;
+  std::optional<std::string> rootDirectory(char letter) override;
+  std::string pathInside(const std::string& directory, std::string_view name) override;
+  std::optional<DirectoryEntry> entryNamed(const std::string& directory,
+                                           std::string_view name) override;
+  std::optional<std::vector<DirectoryEntry>> entriesOf(const std::string& directory) override;
   OpenResult openFile(const ResolvedEntry& entry, FileAccess access) override;
   FileFault createFile(ResolvedEntry& entry) override;
 };
@@ -33,10 +37,5 @@ std::wstring systemName(std::string_view bytes);
 // A name of the system as bytes; nothing when it holds a character that
 // code page 437 lacks.
 std::optional<std::string> programName(std::wstring_view name);
-
-// The name by which a directory entry is reached: its own name when that,
-// raised to capitals, is a valid short name, otherwise the short name the
-// volume keeps for it; nothing when it has neither.
-std::optional<std::string> dosName(std::wstring_view name, std::wstring_view shortName);
 
 }  // namespace talliros

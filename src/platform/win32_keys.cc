@@ -11,6 +11,13 @@ bool ctrlHeld(std::uint32_t controlKeyState) {
   return (controlKeyState & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) != 0;
 }
 
+// Alt without Ctrl: Right Alt with Ctrl is AltGr, which types characters of
+// its own.
+bool altHeld(std::uint32_t controlKeyState) {
+  return (controlKeyState & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) != 0 &&
+         !ctrlHeld(controlKeyState);
+}
+
 // The editing keys, known by their virtual key whatever character comes with
 // them (Esc comes with none on some consoles, Enter with 13 on others).
 std::optional<Key> editingKey(std::uint16_t virtualKey, bool ctrl) {
@@ -62,6 +69,7 @@ std::optional<Key> decodeKeyEvent(const KeyEventFields& event) {
   if (!event.keyDown) return std::nullopt;
   if (auto key = editingKey(event.virtualKey, ctrlHeld(event.controlKeyState))) return key;
   if (event.character != 0) {
+    if (altHeld(event.controlKeyState)) return Key{KeyCode::noFunction};  // Alt and a key
     if (event.character < 32 || event.character == 127) return controlCharacterKey(event.character);
     if (const auto byte = utf16ToCp437(event.character)) return Key{KeyCode::character, *byte};
     return Key{KeyCode::noFunction};  // a character the code page lacks

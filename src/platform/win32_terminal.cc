@@ -351,7 +351,11 @@ KeyRead Win32Terminal::readKey(int timeoutMs) {
     }
     switch (waitOrBreak(keyboard_, remaining)) {
       case Woken::handle: break;
-      case Woken::breakPending: return {InputStatus::interrupted, {}};
+      case Woken::breakPending:
+        // The control handler runs on a thread of its own: keys typed before
+        // the break key may still wait in the input, and go to the line first.
+        if (const auto key = waitingKey()) return {InputStatus::arrived, *key};
+        return {InputStatus::interrupted, {}};
       case Woken::timedOut: return {InputStatus::timedOut, {}};
       case Woken::failed: return {InputStatus::ended, {}};
     }
@@ -366,17 +370,31 @@ KeyRead Win32Terminal::readKey(int timeoutMs) {
     if (!ReadConsoleInputW(keyboard_, &record, 1, &read) || read == 0) {
       return {InputStatus::ended, {}};
     }
-    if (record.EventType != KEY_EVENT) continue;  // mouse, focus, window size
-    const KEY_EVENT_RECORD& event = record.Event.KeyEvent;
-    const auto key =
-        decodeKeyEvent({event.bKeyDown != 0, event.wVirtualKeyCode,
-                        static_cast<char16_t>(event.uChar.UnicodeChar), event.dwControlKeyState});
-    if (!key) continue;
-    if (event.wRepeatCount > 1) {
-      repeatedKey_ = *key;
-      repeatsLeft_ = std::min(event.wRepeatCount - 1, maxRepeats);
-    }
-    return {InputStatus::arrived, *key};
+    if (const auto key = keyOf(record)) return {InputStatus::arrived, *key};
+  }
+}
+
+std::optional<Key> Win32Terminal::keyOf(const INPUT_RECORD& record) {
+  if (record.EventType != KEY_EVENT) return std::nullopt;  // mouse, focus, window size
+  const KEY_EVENT_RECORD& event = record.Event.KeyEvent;
+  const auto key =
+      decodeKeyEvent({event.bKeyDown != 0, event.wVirtualKeyCode,
+                      static_cast<char16_t>(event.uChar.UnicodeChar), event.dwControlKeyState});
+  if (key && event.wRepeatCount > 1) {
+    repeatedKey_ = *key;
+    repeatsLeft_ = std::min(event.wRepeatCount - 1, maxRepeats);
+  }
+  return key;
+}
+
+std::optional<Key> Win32Terminal::waitingKey() {
+  for (;;) {
+    DWORD waiting = 0;
+    if (!GetNumberOfConsoleInputEvents(keyboard_, &waiting) || waiting == 0) return std::nullopt;
+    INPUT_RECORD record{};
+    DWORD read = 0;
+    if (!ReadConsoleInputW(keyboard_, &record, 1, &read) || read == 0) return std::nullopt;
+    if (const auto key = keyOf(record)) return key;
   }
 }
 

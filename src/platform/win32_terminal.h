@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/terminal.h"
@@ -54,6 +55,11 @@ class Win32Terminal final : public Terminal {
   COORD cell(int row, int column) const;
   void writeGlyphRun();
   void placeCursor();
+  // The key an input record stands for, noting a key's repeats.
+  std::optional<Key> keyOf(const INPUT_RECORD& record);
+  // The key of the next record already waiting in the console input, passing
+  // over records that are no key; nothing when none waits.
+  std::optional<Key> waitingKey();
 
   HANDLE output_;
   HANDLE input_;

@@ -1,19 +1,31 @@
 #!/usr/bin/env python3
-"""What cpack makes for Windows users: check_package.py CPACK CONFIG PROGRAM.exe
+"""What cpack makes for Windows users:
+
+    check_package.py CPACK CONFIG PROGRAM.exe OBJDUMP STRIP VERSION [EMULATOR]
 
 Runs CPACK with the build's CONFIG (CPackConfig.cmake) into a temporary
-folder and checks the one zip it makes: it holds exactly talliros.exe (the
-built PROGRAM, byte for byte), README.txt and MANUAL.txt, at its top, and
-the two texts are plain ASCII with CRLF line ends. Exit status 0 when all
+folder and checks the one zip it makes, talliros-VERSION-windows-x86.zip: it
+holds exactly talliros.exe, README.txt and MANUAL.txt, at its top; its
+talliros.exe is the built PROGRAM stripped by STRIP (the same bytes but for
+the time stamp and the checksum that a strip writes anew), with no debug
+section left and a header for Windows 7 (OBJDUMP reads both), and, run by
+EMULATOR (Wine) when one is named, it holds a dialogue; the two texts
+are plain ASCII with CRLF line ends, README.txt names the version, and
+MANUAL.txt is the Windows manual (check_manual.py). Exit status 0 when all
 holds, 1 otherwise.
 """
 
 import os
 import re
+import struct
 import subprocess
 import sys
 import tempfile
 import zipfile
+
+import check_exe
+import check_manual
+import dialogues
 
 TEXTS = ("README.txt", "MANUAL.txt")
 MEMBERS = {"talliros.exe"} | set(TEXTS)
@@ -30,37 +42,75 @@ def text_problems(name, data):
     return found
 
 
-def problems(archive, program):
+def without_stamps(image):
+    """The PE image with the two header fields that every link or strip
+    writes anew (TimeDateStamp and CheckSum) zeroed."""
+    image = bytearray(image)
+    if len(image) < 0x40:
+        return bytes(image)
+    (pe,) = struct.unpack_from("<I", image, 0x3C)
+    for offset in (pe + 8, pe + 0x58):
+        if offset + 4 <= len(image):
+            image[offset:offset + 4] = bytes(4)
+    return bytes(image)
+
+
+def program_problems(zipped, program, objdump, strip, emulator, folder):
+    found = []
+    packaged = os.path.join(folder, "packaged.exe")
+    stripped = os.path.join(folder, "stripped.exe")
+    with open(packaged, "wb") as out:
+        out.write(zipped)
+    subprocess.run([strip, "-o", stripped, program], check=True)
+    with open(stripped, "rb") as expected:
+        if without_stamps(zipped) != without_stamps(expected.read()):
+            found.append("its talliros.exe is not the built program, stripped")
+    sections = check_exe.debug_sections(objdump, packaged)
+    if sections:
+        found.append("its talliros.exe holds debug sections: %s" % ", ".join(sections))
+    _, header = check_exe.problems(check_exe.dump_of(objdump, packaged))
+    found += ["its talliros.exe: " + problem for problem in header]
+    if emulator:
+        found += ["its talliros.exe: " + problem
+                  for problem in dialogues.problems([emulator, packaged], folder, timeout=180)]
+    return found
+
+
+def problems(archive, program, objdump, strip, version, emulator, folder):
     names = archive.namelist()
     if set(names) != MEMBERS or len(names) != len(MEMBERS):
         return ["it holds %s, not %s" % (sorted(names), sorted(MEMBERS))]
-    found = []
-    with open(program, "rb") as built:
-        if archive.read("talliros.exe") != built.read():
-            found.append("its talliros.exe is not the built program")
+    found = program_problems(archive.read("talliros.exe"), program, objdump, strip, emulator,
+                             folder)
     for name in TEXTS:
         found += text_problems(name, archive.read(name))
-    if b"SYNOPSIS" not in archive.read("MANUAL.txt"):
-        found.append("MANUAL.txt is not the rendered manual page")
+    if ("Version %s." % version).encode() not in archive.read("README.txt"):
+        found.append("README.txt does not name version %s" % version)
+    manual = archive.read("MANUAL.txt").decode("ascii", errors="replace")
+    found += ["MANUAL.txt: " + problem
+              for problem in check_manual.problems("windows", version, manual)]
     return found
 
 
 def main():
-    if len(sys.argv) != 4:
-        sys.exit("usage: check_package.py CPACK CONFIG PROGRAM.exe")
-    cpack, config, program = sys.argv[1:]
+    if len(sys.argv) not in (7, 8):
+        sys.exit("usage: check_package.py CPACK CONFIG PROGRAM.exe OBJDUMP STRIP VERSION "
+                 "[EMULATOR]")
+    cpack, config, program, objdump, strip, version = sys.argv[1:7]
+    emulator = sys.argv[7] if len(sys.argv) == 8 else None
+    expected = "talliros-%s-windows-x86.zip" % version
     with tempfile.TemporaryDirectory(prefix="talliros-package-") as folder:
         subprocess.run([cpack, "--config", config, "-B", folder], check=True,
                        stdout=subprocess.DEVNULL)
         zips = [name for name in os.listdir(folder) if name.endswith(".zip")]
-        if len(zips) != 1:
-            print("cpack made %s, not one zip" % (zips or "nothing"))
+        if zips != [expected]:
+            print("cpack made %s, not %s" % (zips or "no zip", expected))
             return 1
-        with zipfile.ZipFile(os.path.join(folder, zips[0])) as archive:
-            print("%s holds %s" % (zips[0], ", ".join(archive.namelist())))
-            found = problems(archive, program)
+        with zipfile.ZipFile(os.path.join(folder, expected)) as archive:
+            print("%s holds %s" % (expected, ", ".join(archive.namelist())))
+            found = problems(archive, program, objdump, strip, version, emulator, folder)
     for problem in found:
-        print("%s: %s" % (zips[0], problem))
+        print("%s: %s" % (expected, problem))
     return 1 if found else 0
 
 

@@ -5,8 +5,7 @@
 #include <cstdint>
 #include <iterator>
 #include <string>
-
-#include "platform/name_match.h"
+#include <utility>
 
 namespace talliros::fakes {
 namespace {
@@ -66,6 +65,9 @@ class FakeOpenFile final : public OpenFile {
     return {1, FileFault::none};
   }
 
+  // Nothing is cached here: what was written is on the disk already.
+  FileFault flushToMedium() override { return entry_ ? FileFault::none : FileFault::accessDenied; }
+
   FileFault close() override {
     closeHandle();
     return FileFault::none;
@@ -118,21 +120,39 @@ void FakeFileSystem::add(std::string_view path, Entry entry) {
        directory = parentOf(directory)) {
     auto& parent = store_->entries[directory];
     if (!parent || parent->kind != EntryKind::directory) {
-      parent = std::make_shared<Entry>(Entry{EntryKind::directory, {}, {}});
+      parent = std::make_shared<Entry>();
+      parent->kind = EntryKind::directory;
     }
   }
   store_->entries[entryKey] = std::make_shared<Entry>(std::move(entry));
 }
 
 void FakeFileSystem::addFile(std::string_view path, std::string bytes, FileMarks marks) {
-  add(path, Entry{EntryKind::ordinaryFile, std::move(bytes), marks});
+  Entry entry;
+  entry.bytes = std::move(bytes);
+  entry.marks = marks;
+  add(path, std::move(entry));
 }
 
 void FakeFileSystem::addDirectory(std::string_view path) {
-  add(path, Entry{EntryKind::directory, {}, {}});
+  Entry entry;
+  entry.kind = EntryKind::directory;
+  add(path, std::move(entry));
 }
 
-void FakeFileSystem::addOther(std::string_view path) { add(path, Entry{EntryKind::other, {}, {}}); }
+void FakeFileSystem::addOther(std::string_view path) {
+  Entry entry;
+  entry.kind = EntryKind::other;
+  add(path, std::move(entry));
+}
+
+void FakeFileSystem::setShortName(std::string_view path, std::string shortName) {
+  store_->entries.at(key(path))->shortName = std::move(shortName);
+}
+
+void FakeFileSystem::setListable(std::string_view directory, bool listable) {
+  store_->entries.at(key(directory))->listable = listable;
+}
 
 void FakeFileSystem::remove(std::string_view path) {
   const std::string entryKey = key(path);
@@ -188,31 +208,64 @@ std::optional<std::vector<std::string>> FakeFileSystem::currentDirectory(char le
   return found->second;
 }
 
-ResolvedEntry FakeFileSystem::resolve(const FullPath& path) {
-  if (!driveExists(path.drive)) return {EntryKind::noDirectory, {}};
-  std::string directory{path.drive, ':'};
-  const auto choose = [&](const std::string& component, EntryKind wanted, bool orElseAny) {
-    return chooseDirectoryEntry(
-        component, wanted, orElseAny,
-        [&](const std::string& name) { return kindOf(directory + "\\" + name); },
-        [&]() -> std::optional<std::vector<std::string>> { return childNames(directory); });
-  };
-  for (std::size_t i = 0; i < path.directories.size(); ++i) {
-    const std::string& component = path.directories[i];
-    if (i < path.fromCurrentDirectory) {
-      directory += "\\" + component;  // the current directory's names as they are
-      if (kindOf(directory) != EntryKind::directory) return {EntryKind::noDirectory, {}};
-      continue;
-    }
-    if (component.empty() || isPattern(component)) return {EntryKind::noDirectory, {}};
-    const auto found = choose(component, EntryKind::directory, false);
-    if (!found) return {EntryKind::noDirectory, {}};
-    directory += "\\" + found->name;
+std::optional<std::string> FakeFileSystem::rootDirectory(char letter) {
+  if (!driveExists(letter)) return std::nullopt;
+  return std::string{letter, ':'};
+}
+
+std::string FakeFileSystem::pathInside(const std::string& directory, std::string_view name) {
+  return directory + "\\" + std::string(name);
+}
+
+std::optional<DirectoryEntry> FakeFileSystem::entryAt(const std::string& entryKey) const {
+  const Entry* entry = find(entryKey);
+  if (entry == nullptr) return std::nullopt;
+  DirectoryEntry found;
+  found.name = entryKey.substr(entryKey.find_last_of('\\') + 1);
+  found.hidden = entry->marks.hidden;
+  found.shortName = entry->shortName;
+  switch (entry->kind) {
+    case EntryKind::ordinaryFile: found.type = EntryType::file; break;
+    case EntryKind::directory: found.type = EntryType::directory; break;
+    default: found.type = EntryType::other; break;
   }
-  if (path.fileName.empty()) return {EntryKind::directory, directory};
-  const auto found = choose(path.fileName, EntryKind::ordinaryFile, true);
-  if (!found) return {EntryKind::missing, directory + "\\" + path.fileName};
-  return {found->kind, directory + "\\" + found->name};
+  return found;
+}
+
+// The key of a path whose names may be short ones, as the system finds an
+// entry by either of its names.
+std::string FakeFileSystem::realKey(const std::string& path) const {
+  const std::vector<std::string> names = splitAtBackslash(path);
+  if (names.empty()) return path;
+  std::string result = names.front();
+  for (std::size_t i = 1; i < names.size(); ++i) {
+    std::string next = result + "\\" + names[i];
+    if (find(next) == nullptr) {
+      for (const std::string& child : childNames(result)) {
+        const Entry* entry = find(result + "\\" + child);
+        if (entry != nullptr && entry->shortName == names[i]) next = result + "\\" + child;
+      }
+    }
+    result = std::move(next);
+  }
+  return result;
+}
+
+std::optional<DirectoryEntry> FakeFileSystem::entryNamed(const std::string& directory,
+                                                         std::string_view name) {
+  if (name.empty() || name.find('\\') != std::string_view::npos) return std::nullopt;
+  return entryAt(realKey(pathInside(directory, name)));
+}
+
+std::optional<std::vector<DirectoryEntry>> FakeFileSystem::entriesOf(const std::string& path) {
+  const std::string directory = realKey(path);
+  if (kindOf(directory) != EntryKind::directory) return std::nullopt;
+  if (const Entry* own = find(directory); own != nullptr && !own->listable) return std::nullopt;
+  std::vector<DirectoryEntry> entries;
+  for (const std::string& name : childNames(directory)) {
+    if (auto entry = entryAt(pathInside(directory, name))) entries.push_back(std::move(*entry));
+  }
+  return entries;
 }
 
 OpenResult FakeFileSystem::openFile(const ResolvedEntry& entry, FileAccess access) {
@@ -223,7 +276,7 @@ OpenResult FakeFileSystem::openFile(const ResolvedEntry& entry, FileAccess acces
     case EntryKind::other: return {nullptr, FileFault::other};
     case EntryKind::ordinaryFile: break;
   }
-  const auto found = store_->entries.find(entry.systemPath);
+  const auto found = store_->entries.find(realKey(entry.systemPath));
   if (found == store_->entries.end()) return {nullptr, FileFault::notFound};  // gone since
   const std::shared_ptr<Entry>& file = found->second;
   if (file->kind != EntryKind::ordinaryFile) return {nullptr, FileFault::other};
@@ -235,9 +288,11 @@ OpenResult FakeFileSystem::openFile(const ResolvedEntry& entry, FileAccess acces
 
 FileFault FakeFileSystem::createFile(ResolvedEntry& entry) {
   if (entry.kind == EntryKind::noDirectory) return FileFault::pathNotFound;
-  if (kindOf(parentOf(entry.systemPath)) != EntryKind::directory) return FileFault::pathNotFound;
-  if (find(entry.systemPath) != nullptr) return FileFault::other;  // never over an entry
-  store_->entries[entry.systemPath] = std::make_shared<Entry>();
+  const std::string made = realKey(parentOf(entry.systemPath)) + "\\" +
+                           entry.systemPath.substr(entry.systemPath.find_last_of('\\') + 1);
+  if (kindOf(parentOf(made)) != EntryKind::directory) return FileFault::pathNotFound;
+  if (find(realKey(made)) != nullptr) return FileFault::other;  // never over an entry
+  store_->entries[made] = std::make_shared<Entry>();
   entry.kind = EntryKind::ordinaryFile;
   return FileFault::none;
 }

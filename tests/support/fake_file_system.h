@@ -3,18 +3,20 @@
 // a current directory per drive (or none), and a small tree of real entries
 // whose names keep their case: ordinary files with their bytes and marks,
 // directories, and other entries (what a device, a FIFO or a link that
-// leads nowhere is to the program). Full paths resolve as on the real
-// systems: each component by its capitals, the exact name first, otherwise
-// the first in byte order among the entries that can serve it.
+// leads nowhere is to the program), short names where a test gives them,
+// and directories that may be entered but not listed. It leaves the
+// comparison of names to the program's rule unless a test gives it one.
 //
 // Paths handed to the set-up calls are written "C:\data\Radio.b90", with
 // "\" or "/" between real names; a name holding "\" cannot be made here.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/file_system.h"
@@ -40,6 +42,14 @@ class FakeFileSystem final : public FileSystem {
   void addFile(std::string_view path, std::string bytes = {}, FileMarks marks = {});
   void addDirectory(std::string_view path);
   void addOther(std::string_view path);
+  // Gives the entry a short name beside its own, as some systems keep.
+  void setShortName(std::string_view path, std::string shortName);
+  // Makes a directory one that may be entered but not listed, or listed again.
+  void setListable(std::string_view directory, bool listable);
+  // Makes the disk compare names its own way, as some systems do.
+  void compareNamesBy(std::function<bool(std::string_view wanted, std::string_view real)> same) {
+    sameName_ = std::move(same);
+  }
   // Removes the entry and all it holds.
   void remove(std::string_view path);
 
@@ -53,7 +63,15 @@ class FakeFileSystem final : public FileSystem {
   char currentDrive() override { return 'C'; }
   bool driveExists(char letter) override;
   std::optional<std::vector<std::string>> currentDirectory(char letter) override;
-  ResolvedEntry resolve(const FullPath& path) override;
+  std::optional<std::string> rootDirectory(char letter) override;
+  std::string pathInside(const std::string& directory, std::string_view name) override;
+  std::optional<DirectoryEntry> entryNamed(const std::string& directory,
+                                           std::string_view name) override;
+  std::optional<std::vector<DirectoryEntry>> entriesOf(const std::string& directory) override;
+  std::optional<bool> comparesAsSame(std::string_view wanted, std::string_view realName) override {
+    if (!sameName_) return std::nullopt;
+    return sameName_(wanted, realName);
+  }
   OpenResult openFile(const ResolvedEntry& entry, FileAccess access) override;
   FileFault createFile(ResolvedEntry& entry) override;
 
@@ -62,6 +80,8 @@ class FakeFileSystem final : public FileSystem {
     EntryKind kind = EntryKind::ordinaryFile;  // ordinaryFile, directory or other
     std::string bytes;
     FileMarks marks;
+    std::string shortName;  // empty: none kept
+    bool listable = true;   // a directory that may be entered but not listed: false
   };
   // Real entries by key: "C:" for a drive's root, then "\" and each name.
   struct Store {
@@ -72,12 +92,15 @@ class FakeFileSystem final : public FileSystem {
  private:
   static std::string key(std::string_view path);
   const Entry* find(const std::string& key) const;
+  std::optional<DirectoryEntry> entryAt(const std::string& key) const;
+  std::string realKey(const std::string& path) const;
   EntryKind kindOf(const std::string& key) const;
   std::vector<std::string> childNames(const std::string& directoryKey) const;
   void add(std::string_view path, Entry entry);
 
   std::map<char, std::optional<std::vector<std::string>>> drives_;
   std::shared_ptr<Store> store_ = std::make_shared<Store>();
+  std::function<bool(std::string_view, std::string_view)> sameName_;
 };
 
 // The fake as a builder for the file system contract tests: its fixture

@@ -126,14 +126,19 @@ void FakeTerminal::setCursorVisible(bool visible) {
   pending_ = true;
 }
 
+// As the real terminals do, bytes for a standard output that is the screen
+// are dropped.
 void FakeTerminal::writeOutput(std::string_view bytes) {
+  if (!outputRedirected_ || bytes.empty()) return;
   output_ += bytes;
-  if (!bytes.empty()) pending_ = true;
+  pending_ = true;
 }
 
+// Byte 7 on a redirected output; on the screen only heard.
 void FakeTerminal::ringBell() {
   ++bellsRung_;
-  writeOutput("\a");  // as the real terminal does
+  pending_ = true;
+  writeOutput("\a");
 }
 
 void FakeTerminal::flush() {
@@ -142,24 +147,24 @@ void FakeTerminal::flush() {
   ++writesSent_;
 }
 
-FakeTerminal::ScriptEntry FakeTerminal::nextEntry() {
+FakeTerminal::ScriptEntry FakeTerminal::nextEntry(bool timesOut) {
   flush();
   readMoments_.push_back({writesSent_, cursorVisible_, cursorRow_, cursorColumn_});
   if (breakFlag_ != nullptr && breakFlag_->load()) return {InputStatus::interrupted, {}, 0, false};
-  if (script_.empty()) return {InputStatus::ended, {}, 0, false};
+  if (script_.empty()) return {timesOut ? InputStatus::timedOut : InputStatus::ended, {}, 0, false};
   const ScriptEntry next = script_.front();
   script_.pop_front();
   if (next.status == InputStatus::interrupted && onInterrupt_) onInterrupt_();
   return next;
 }
 
-KeyRead FakeTerminal::readKey(int) {
-  const ScriptEntry next = nextEntry();
+KeyRead FakeTerminal::readKey(int timeoutMs) {
+  const ScriptEntry next = nextEntry(timeoutMs >= 0);
   return {next.status, next.key};
 }
 
 ByteRead FakeTerminal::readInputByte() {
-  const ScriptEntry next = nextEntry();
+  const ScriptEntry next = nextEntry(false);
   EXPECT_FALSE(next.keyOnly) << "a key pressed where a redirected input was read";
   return {next.status, next.byte};
 }

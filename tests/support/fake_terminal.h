@@ -40,7 +40,7 @@ class FakeTerminal final : public Terminal {
   void setBreakFlag(const std::atomic<bool>* flag) { breakFlag_ = flag; }
 
   // --- The input script. readKey and readInputByte pop one entry each; an
-  // empty script ends. ---
+  // empty script ends (a readKey given a time times out instead). ---
   // One entry per byte: for readInputByte the byte, for readKey the key the
   // byte is on a keyboard (13 Enter, 27 Esc, 8 and 127 Backspace, 9 Tab,
   // 3 Ctrl+C, 10 a key that does nothing; every other byte types itself).
@@ -66,7 +66,7 @@ class FakeTerminal final : public Terminal {
   int cursorRow() const { return cursorRow_; }
   int cursorColumn() const { return cursorColumn_; }
   bool cursorVisible() const { return cursorVisible_; }
-  // Everything writeOutput was given, sent or not.
+  // Everything writeOutput was given for a redirected output, sent or not.
   const std::string& output() const { return output_; }
   // flush() calls (including those that reads and pauses make) that had
   // anything to send.
@@ -119,7 +119,8 @@ class FakeTerminal final : public Terminal {
 
   unsigned char& cell(int row, int column);
   // Records the moment and pops the next entry; a pending break comes first.
-  ScriptEntry nextEntry();
+  // An empty script ends, or times out for a read that asked for a time.
+  ScriptEntry nextEntry(bool timesOut);
 
   bool outputRedirected_ = false;
   bool inputRedirected_ = false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace talliros::fakes {
 namespace {
@@ -33,6 +34,11 @@ class FaultyOpenFile final : public OpenFile {
     return inner_->writeByte(value);
   }
 
+  FileFault flushToMedium() override {
+    if (const FileFault fault = plan_.next(FileCall::flush); fault != FileFault::none) return fault;
+    return inner_->flushToMedium();
+  }
+
   FileFault close() override {
     if (closed_) return inner_->close();
     closed_ = true;
@@ -55,8 +61,13 @@ void FaultyFileSystem::failCall(FileCall call, int n, FileFault fault) {
 
 void FaultyFileSystem::writeNothingAt(int n) { emptyWrites_.push_back(n); }
 
+void FaultyFileSystem::onEachCall(std::function<void(FileCall)> observer) {
+  observer_ = std::move(observer);
+}
+
 FileFault FaultyFileSystem::next(FileCall call) {
   const int n = ++counts_[static_cast<std::size_t>(call)];
+  if (observer_) observer_(call);
   for (const Planned& planned : planned_) {
     if (planned.call == call && planned.n == n) return planned.fault;
   }
@@ -69,6 +80,7 @@ bool FaultyFileSystem::writesNothing() const {
 }
 
 OpenResult FaultyFileSystem::openFile(const ResolvedEntry& entry, FileAccess access) {
+  if (beforeOpen_) std::exchange(beforeOpen_, nullptr)();
   openAccesses_.push_back(access);
   if (const FileFault fault = next(FileCall::open); fault != FileFault::none) {
     return {nullptr, fault};

@@ -1,22 +1,25 @@
 #pragma once
 // A FileSystem that passes every request on to another one (the in-memory
 // fake, or a real one), counts the requests of each kind, and makes chosen
-// ones fail: the n-th open, create, seek, read, write or close answers with
-// a chosen FileFault without reaching the disk (a failing close still
-// closes the file), and the n-th write may instead take nothing and report
-// no fault. Resolutions are counted; they and the drive questions pass
-// through unchanged.
+// ones fail: the n-th open, create, seek, read, write, flush or close
+// answers with a chosen FileFault without reaching the disk (a failing
+// close still closes the file), and the n-th write may instead take nothing
+// and report no fault. Lookups of entries (by name or by listing) are
+// counted; they and the drive questions pass through unchanged.
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/file_system.h"
 
 namespace talliros::fakes {
 
-enum class FileCall { resolve, open, create, seek, read, write, close };
+enum class FileCall { lookup, open, create, seek, read, write, flush, close };
 
 class FaultyFileSystem final : public FileSystem {
  public:
@@ -26,8 +29,14 @@ class FaultyFileSystem final : public FileSystem {
   void failCall(FileCall call, int n, FileFault fault);
   // The n-th write writes nothing and reports no fault.
   void writeNothingAt(int n);
+  // Runs `change` once, when the next open is asked for and before it is
+  // passed on: what another program does to the disk in the meantime.
+  void beforeNextOpen(std::function<void()> change) { beforeOpen_ = std::move(change); }
 
   int calls(FileCall call) const { return counts_[static_cast<std::size_t>(call)]; }
+  // Told of every counted request as it is made, before it is carried out
+  // or failed: the order of the requests, and what else had happened by then.
+  void onEachCall(std::function<void(FileCall)> observer);
   // The access asked for by each open, in order.
   const std::vector<FileAccess>& openAccesses() const { return openAccesses_; }
 
@@ -36,9 +45,23 @@ class FaultyFileSystem final : public FileSystem {
   std::optional<std::vector<std::string>> currentDirectory(char letter) override {
     return inner_.currentDirectory(letter);
   }
-  ResolvedEntry resolve(const FullPath& path) override {
-    next(FileCall::resolve);
-    return inner_.resolve(path);
+  std::optional<std::string> rootDirectory(char letter) override {
+    return inner_.rootDirectory(letter);
+  }
+  std::string pathInside(const std::string& directory, std::string_view name) override {
+    return inner_.pathInside(directory, name);
+  }
+  std::optional<DirectoryEntry> entryNamed(const std::string& directory,
+                                           std::string_view name) override {
+    next(FileCall::lookup);
+    return inner_.entryNamed(directory, name);
+  }
+  std::optional<std::vector<DirectoryEntry>> entriesOf(const std::string& directory) override {
+    next(FileCall::lookup);
+    return inner_.entriesOf(directory);
+  }
+  std::optional<bool> comparesAsSame(std::string_view wanted, std::string_view realName) override {
+    return inner_.comparesAsSame(wanted, realName);
   }
   OpenResult openFile(const ResolvedEntry& entry, FileAccess access) override;
   FileFault createFile(ResolvedEntry& entry) override;
@@ -55,10 +78,12 @@ class FaultyFileSystem final : public FileSystem {
   };
 
   FileSystem& inner_;
-  std::array<int, 7> counts_{};
+  std::array<int, 8> counts_{};
   std::vector<Planned> planned_;
   std::vector<int> emptyWrites_;
   std::vector<FileAccess> openAccesses_;
+  std::function<void(FileCall)> observer_;
+  std::function<void()> beforeOpen_;
 };
 
 }  // namespace talliros::fakes

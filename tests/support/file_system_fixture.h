@@ -13,6 +13,7 @@
 #include <ostream>
 #include <string>
 
+#include "names/full_path.h"
 #include "platform/file_system.h"
 
 namespace talliros::fakes {
@@ -89,6 +90,31 @@ inline std::string readRest(OpenFile& file) {
     if (read.fault != FileFault::none || read.count == 0) return bytes;
     bytes += static_cast<char>(read.value);
   }
+}
+
+// Every byte of an open file from its start.
+inline std::string readAll(OpenFile& file) {
+  EXPECT_EQ(file.seekTo(0), FileFault::none);
+  return readRest(file);
+}
+
+// What a resolved entry holds, read through the seam after an open for
+// reading; nothing when the open is refused, its fault then in `refusal`.
+inline std::optional<std::string> entryBytes(FileSystem& files, const ResolvedEntry& entry,
+                                             FileFault* refusal = nullptr) {
+  OpenResult opened = files.openFile(entry, FileAccess::readOnly);
+  if (refusal != nullptr) *refusal = opened.fault;
+  if (!opened.file) return std::nullopt;
+  return readAll(*opened.file);
+}
+
+// The entry's bytes as entryBytes reads them, or "<fault N>" for a refused
+// open, to compare with expected bytes in one check.
+inline std::string bytesOrFault(FileSystem& files, const ResolvedEntry& entry) {
+  FileFault refusal = FileFault::none;
+  const std::optional<std::string> bytes = entryBytes(files, entry, &refusal);
+  if (!bytes) return "<fault " + std::to_string(static_cast<int>(refusal)) + ">";
+  return *bytes;
 }
 
 }  // namespace talliros::fakes

@@ -1,21 +1,20 @@
 // The conversion pass on the in-memory disk: every entry of the layout
-// converted, every other byte kept, short files lengthened, and a failure
-// at any request leaving only whole entries behind.
+// converted, every other byte kept, short files lengthened, the file put on
+// the medium and closed before "Process Complete", and a failure at any
+// request leaving only whole entries behind.
 
 #include "conversion/conversion_pass.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <optional>
-#include <random>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "console/console.h"
 #include "datafile/byte_file.h"
+#include "support/data_files.h"
 #include "support/fake_file_system.h"
 #include "support/fake_terminal.h"
 #include "support/faulty_file_system.h"
@@ -24,8 +23,14 @@
 namespace talliros {
 namespace {
 
+using fakes::converted;
+using fakes::differences;
+using fakes::entryOffsets;
 using fakes::FaultyFileSystem;
 using fakes::FileCall;
+using fakes::randomBytes;
+using fakes::setWord;
+using fakes::word;
 
 const std::string notice = "In this version of software, FCC ch. 80-399 are not supported. \r\n";
 
@@ -35,67 +40,6 @@ std::string processing(const ModelLayout& layout) {
 const std::string complete = "Process Complete\r\n";
 
 std::string reportOf(const std::string& message) { return fakes::reportText(message); }
-
-// The 0-based offsets of every entry's low byte, in the order of the pass.
-std::vector<std::size_t> entryOffsets(const ModelLayout& layout) {
-  const bool tk931 = layout.tag == "B90";
-  const std::size_t first = tk931 ? 150 : 560;
-  const std::size_t stride = tk931 ? 64 : 192;
-  const std::size_t blocks = tk931 ? 6 : 10;
-  const std::size_t entries = tk931 ? 4 : 10;
-  std::vector<std::size_t> offsets;
-  for (std::size_t k = 0; k < blocks; ++k) {
-    for (std::size_t i = 0; i < entries; ++i) offsets.push_back(first + stride * k + 2 * i);
-  }
-  return offsets;
-}
-
-unsigned word(const std::string& bytes, std::size_t offset) {
-  return static_cast<unsigned char>(bytes[offset]) +
-         256u * static_cast<unsigned char>(bytes[offset + 1]);
-}
-
-void setWord(std::string& bytes, std::size_t offset, unsigned value) {
-  bytes[offset] = static_cast<char>(value & 0xFF);
-  bytes[offset + 1] = static_cast<char>(value >> 8);
-}
-
-// The file as a pass over its first `entries` entries leaves it; a short
-// file first grows to the layout's length with zeros.
-std::string converted(const ModelLayout& layout, std::string bytes, std::size_t entries = 1000) {
-  const auto offsets = entryOffsets(layout);
-  if (bytes.size() < offsets.back() + 2) bytes.resize(offsets.back() + 2, '\0');
-  for (std::size_t e = 0; e < offsets.size() && e < entries; ++e) {
-    const unsigned value = word(bytes, offsets[e]);
-    if (value >= 0x9800 && value <= 0x984F) setWord(bytes, offsets[e], value + 0x01E0);
-  }
-  return bytes;
-}
-
-// "" when the files are equal, else their lengths and the first offsets
-// where they differ.
-std::string differences(const std::optional<std::string>& actual, const std::string& expected) {
-  if (!actual) return "no file";
-  if (*actual == expected) return "";
-  std::ostringstream out;
-  out << "length " << actual->size() << ", expected " << expected.size() << "; differ at";
-  int shown = 0;
-  for (std::size_t i = 0; i < std::min(actual->size(), expected.size()) && shown < 8; ++i) {
-    if ((*actual)[i] != expected[i]) {
-      out << " " << i << " (0x" << std::hex << (static_cast<unsigned>((*actual)[i]) & 0xFF)
-          << " for 0x" << (static_cast<unsigned>(expected[i]) & 0xFF) << std::dec << ")";
-      ++shown;
-    }
-  }
-  return out.str();
-}
-
-std::string randomBytes(std::size_t count, unsigned seed) {
-  std::mt19937 generator(seed);
-  std::string bytes(count, '\0');
-  for (char& c : bytes) c = static_cast<char>(generator() & 0xFF);
-  return bytes;
-}
 
 // Random contents whose entries hold channels of every kind, in turn.
 std::string plantedFile(const ModelLayout& layout, std::size_t size, unsigned seed) {
@@ -130,7 +74,7 @@ class ConversionPass : public ::testing::Test {
   // Runs the pass as a fresh run and returns what it printed.
   std::string run(const ModelLayout& layout, const std::string& name, FileSystem& files) {
     const std::size_t before = terminal.output().size();
-    runConversionPass(layout, name, *console, files, file);
+    runConversionPass(layout, findFile(name, files), *console, files, file);
     return terminal.output().substr(before);
   }
 
@@ -241,7 +185,31 @@ TEST_F(ConversionPass, MakesOneRequestPerByteAndMovesThePointerOncePerEntry) {
     // first entry for the reads; a high byte and the next entry's low byte
     // follow where the pointer already stands.
     EXPECT_EQ(counting.calls(FileCall::seek), entries + blocks);
+    EXPECT_EQ(counting.calls(FileCall::flush), 1);
     EXPECT_EQ(counting.calls(FileCall::close), 1);
+  }
+}
+
+TEST_F(ConversionPass, EveryWriteThenTheFlushThenTheCloseThenProcessComplete) {
+  for (const ModelLayout* layout : layouts) {
+    SCOPED_TRACE(layout->processingLine);
+    write("radio.bin", plantedFile(*layout, 2500, 9));
+    FaultyFileSystem faulty(disk);
+    std::vector<FileCall> calls;
+    std::vector<bool> completeShown;  // for each request: whether it was already said
+    const std::size_t before = terminal.output().size();
+    faulty.onEachCall([&](FileCall call) {
+      calls.push_back(call);
+      completeShown.push_back(terminal.output().find("Process Complete", before) !=
+                              std::string::npos);
+    });
+    EXPECT_EQ(run(*layout, "radio.bin", faulty), processing(*layout) + notice + complete);
+    const auto lastWrite = std::find(calls.rbegin(), calls.rend(), FileCall::write).base();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), FileCall::write),
+              2 * static_cast<long>(entryOffsets(*layout).size()));
+    EXPECT_EQ(std::vector<FileCall>(lastWrite, calls.end()),
+              (std::vector<FileCall>{FileCall::flush, FileCall::close}));
+    EXPECT_EQ(std::count(completeShown.begin(), completeShown.end(), true), 0);
   }
 }
 
@@ -283,6 +251,13 @@ TEST_F(ConversionPass, AFailureLeavesOnlyWholeEntriesBehind) {
        "Bad record number"},
       {"move to the second block", {{FileCall::seek, 6, FileFault::other}}, 4, "Bad record number"},
       {"close", {{FileCall::close, 1, FileFault::ioError}}, 24, "Device I/O error"},
+      // Putting the file on the medium fails as a write does; every entry
+      // reached the system before.
+      {"flush i/o", {{FileCall::flush, 1, FileFault::ioError}}, 24, "Device fault"},
+      {"flush disk full", {{FileCall::flush, 1, FileFault::diskFull}}, 24, "Disk full"},
+      {"flush no medium", {{FileCall::flush, 1, FileFault::noMedium}}, 24, "Disk not ready"},
+      {"flush locked", {{FileCall::flush, 1, FileFault::sharingOrLock}}, 24, "Permission denied"},
+      {"flush refused", {{FileCall::flush, 1, FileFault::other}}, 24, "Path/File access error"},
   };
   std::string original = randomBytes(700, 8);
   unsigned channel = 0;

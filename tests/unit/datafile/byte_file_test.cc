@@ -1,7 +1,8 @@
 // The byte-addressed data file on the in-memory disk: reads and writes at
 // 1-based positions, the ends of the file, refused positions and values,
 // the open's rules and fallbacks, the one entry it resolves, every
-// refusal's message, and the requests that setting the file pointer costs.
+// refusal's message, the requests that setting the file pointer costs, and
+// a written file put on the medium before every close.
 
 #include "datafile/byte_file.h"
 
@@ -9,10 +10,11 @@
 
 #include <functional>
 #include <optional>
-#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "support/data_files.h"
 #include "support/fake_file_system.h"
 #include "support/faulty_file_system.h"
 #include "support/report_text.h"
@@ -23,6 +25,7 @@ namespace {
 
 using fakes::FaultyFileSystem;
 using fakes::FileCall;
+using fakes::randomBytes;
 
 // The report of a run-time error as the program prints it, line ends included.
 std::string reportOf(const std::string& message) { return fakes::reportText(message); }
@@ -38,15 +41,17 @@ std::optional<std::string> reportOfStep(const std::function<void()>& step) {
   return std::nullopt;
 }
 
-std::string randomBytes(std::size_t count, unsigned seed) {
-  std::mt19937 generator(seed);
-  std::string bytes(count, '\0');
-  for (char& c : bytes) c = static_cast<char>(generator() & 0xFF);
-  return bytes;
-}
-
 // The working directory of drive C.
 const std::string here = "C:\\WORK\\";
+
+// Marks each flush and each close on stderr, where a death test sees them
+// among what the program printed, in order.
+void markFlushesAndCloses(FaultyFileSystem& files, std::string& said) {
+  files.onEachCall([&said](FileCall call) {
+    if (call != FileCall::flush && call != FileCall::close) return;
+    said += call == FileCall::flush ? "[flush]" : "[close]";
+  });
+}
 
 class ByteFileTest : public ::testing::Test {
  protected:
@@ -236,20 +241,75 @@ TEST_F(ByteFileTest, AnEntryThatIsNoOrdinaryFileIsRefusedAndNothingMade) {
   EXPECT_EQ(contents("SECRET.B90"), "s");
 }
 
-TEST_F(ByteFileTest, ResolvesTheNameOnceForEveryRequestOfTheOpen) {
+TEST_F(ByteFileTest, OpensTheEntryTheExistenceTestFoundWithoutLookingAgain) {
   // Asking for less access, and creating a missing file and opening it,
   // all go to the entry resolved at first.
   disk.addFile(here + "LOCKED.B90", "lk", {.readOnly = true});
   FaultyFileSystem locked(disk);
-  closeByteFile(open("locked.b90", locked));
+  const NamedEntry lockedEntry = findFile("locked.b90", locked);
+  const int lookups = locked.calls(FileCall::lookup);
+  openByteFile(file, lockedEntry, locked);
+  closeByteFile(file);
   EXPECT_EQ(locked.calls(FileCall::open), 3);
-  EXPECT_EQ(locked.calls(FileCall::resolve), 1);
+  EXPECT_EQ(locked.calls(FileCall::lookup), lookups);
 
   FaultyFileSystem missing(disk);
-  closeByteFile(open("new.b90", missing));
+  const NamedEntry missingEntry = findFile("new.b90", missing);
+  ASSERT_EQ(missingEntry.entry.kind, EntryKind::missing);
+  const int before = missing.calls(FileCall::lookup);
+  openByteFile(file, missingEntry, missing);
+  closeByteFile(file);
   EXPECT_EQ(missing.calls(FileCall::create), 1);
   EXPECT_EQ(missing.calls(FileCall::open), 2);
-  EXPECT_EQ(missing.calls(FileCall::resolve), 1);
+  EXPECT_EQ(missing.calls(FileCall::lookup), before);
+  EXPECT_EQ(contents("NEW.B90"), "");
+}
+
+TEST_F(ByteFileTest, AnotherEntryOfTheNameMadeBeforeTheOpenIsLeftAlone) {
+  // Between the existence test and the open, another program makes an
+  // entry that the name would now resolve to first, or removes the one
+  // that was found: the open still goes to the real path that was found.
+  disk.addFile(here + "radio.b90", "lower");
+  const NamedEntry found = findFile("radio.b90", disk);
+  ASSERT_TRUE(found.isOrdinaryFile());
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    std::vector<std::pair<std::string, std::string>> after;  // every file, sorted by name
+  };
+  const std::vector<Case> cases = {
+      {"a capitals twin appears",
+       [&] { disk.addFile(here + "RADIO.B90", "upper"); },
+       {{"RADIO.B90", "upper"}, {"data.b90", hundred}, {"radio.b90", "lOwer"}}},
+      {"the found file is gone, a twin appears",
+       [&] {
+         disk.remove(here + "radio.b90");
+         disk.addFile(here + "RADIO.B90", "upper");
+       },
+       {{"RADIO.B90", "upper"}, {"data.b90", hundred}, {"radio.b90", std::string("\0O", 2)}}},
+  };
+  for (const Case& row : cases) {
+    for (const std::string& name : disk.names(here)) disk.remove(here + name);
+    disk.addFile(here + "data.b90", hundred);
+    disk.addFile(here + "radio.b90", "lower");
+    FaultyFileSystem meanwhile(disk);
+    meanwhile.beforeNextOpen(row.change);
+    openByteFile(file, found, meanwhile);
+    writeByteAt(file, 2, 'O');
+    closeByteFile(file);
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const std::string& name : disk.names(here)) files.emplace_back(name, *contents(name));
+    EXPECT_EQ(files, row.after) << row.what;
+  }
+}
+
+TEST_F(ByteFileTest, ADirectoryGoneBeforeTheOpenIsAPathNotFound) {
+  disk.addFile(here + "Sub\\radio.b90", "r");
+  const NamedEntry found = findFile("sub\\radio.b90", disk);
+  ASSERT_TRUE(found.isOrdinaryFile());
+  disk.remove(here + "Sub");
+  expectReport([&] { openByteFile(file, found, disk); }, "Path not found", "directory gone");
+  EXPECT_EQ(disk.names(here), (std::vector<std::string>{"data.b90"}));
 }
 
 TEST_F(ByteFileTest, CreatesAMissingFileWithTheNameInCapitals) {
@@ -632,6 +692,186 @@ TEST_F(ByteFileTest, AReportIsPrintedOnceAndTheFileClosed) {
                                          "\r\n" + end->reportLine() + "\r\n"));
   EXPECT_EQ(file.handle, nullptr);
   EXPECT_FALSE(closeAtEnd(file).has_value());
+}
+
+TEST_F(ByteFileTest, AFileWrittenToIsPutOnTheMediumRightBeforeItIsClosed) {
+  const struct {
+    const char* what;
+    std::function<void(ByteFile&)> use;
+    std::vector<FileCall> closing;  // the requests of the close
+  } rows[] = {
+      {"written, then read",
+       [](ByteFile& data) {
+         writeByteAt(data, 11, 1);
+         writeByteAt(data, 12, 2);
+         readByteAt(data, 1);
+       },
+       {FileCall::flush, FileCall::close}},
+      {"only read",
+       [](ByteFile& data) {
+         readByteAt(data, 11);
+         readByteAt(data, 200);
+       },
+       {FileCall::close}},
+      {"nothing done", [](ByteFile&) {}, {FileCall::close}},
+  };
+  for (const auto& row : rows) {
+    FaultyFileSystem faulty(disk);
+    std::vector<FileCall> calls;
+    faulty.onEachCall([&](FileCall call) { calls.push_back(call); });
+    ByteFile& data = open("data.b90", faulty);
+    row.use(data);
+    const auto used = static_cast<std::ptrdiff_t>(calls.size());
+    closeByteFile(data);
+    EXPECT_EQ(std::vector<FileCall>(calls.begin() + used, calls.end()), row.closing) << row.what;
+  }
+  // The next file opened starts with nothing written.
+  FaultyFileSystem faulty(disk);
+  closeByteFile(open("data.b90", faulty));
+  EXPECT_EQ(faulty.calls(FileCall::flush), 0);
+}
+
+TEST_F(ByteFileTest, AFailedFlushIsAFailedWriteAndTheFileIsClosedFirst) {
+  const struct {
+    FileFault fault;
+    const char* message;
+  } rows[] = {
+      {FileFault::ioError, "Device fault"},
+      {FileFault::diskFull, "Disk full"},
+      {FileFault::noMedium, "Disk not ready"},
+      {FileFault::wrongMedium, "Disk-media error"},
+      {FileFault::noDevice, "Device unavailable"},
+      {FileFault::writeProtected, "Permission denied"},
+      {FileFault::sharingOrLock, "Permission denied"},
+      {FileFault::accessDenied, "Path/File access error"},
+      {FileFault::other, "Path/File access error"},
+  };
+  std::string entryWritten = hundred;
+  entryWritten[10] = '\xaa';
+  entryWritten[11] = '\xbb';
+  for (const auto& row : rows) {
+    std::string said;
+    FaultyFileSystem faulty(disk);
+    faulty.failCall(FileCall::flush, 1, row.fault);
+    markFlushesAndCloses(faulty, said);
+    const auto run = [&] {
+      open("data.b90", faulty);
+      writeByteAt(file, 11, 0xAA);
+      writeHighByteAt(file, 12, 0xBB, static_cast<std::uint8_t>(hundred[10]));
+      closeByteFile(file);
+    };
+    const std::optional<std::string> report = reportOfStep(run);
+    ASSERT_TRUE(report.has_value()) << row.message;
+    said += *report;
+    // Reported once: the ending does not meet the file again.
+    EXPECT_FALSE(closeAtEnd(file).has_value()) << row.message;
+    EXPECT_TRUE(fakes::equalsWithAddresses("[flush][close]" + reportOf(row.message), said))
+        << row.message << ": " << said;
+    EXPECT_EQ(contents("data.b90"), entryWritten) << row.message;
+  }
+}
+
+TEST_F(ByteFileTest, EveryEndingPutsWhatWasWrittenOnTheMedium) {
+  struct Fault {
+    FileCall call;
+    int n;
+    FileFault fault;
+  };
+  enum class End { userBreak, leftOpenByAReport, failedWrite };
+  const std::string refusedSeek = reportOf("Bad record number");
+  const struct {
+    const char* what;
+    bool written;  // an entry at positions 11 and 12 before the end
+    std::vector<Fault> faults;
+    End end;
+    int status;
+    std::string output;
+  } rows[] = {
+      {"a break", true, {}, End::userBreak, 0, "*Break*[flush][close]"},
+      {"a break, the flush failing",
+       true,
+       {{FileCall::flush, 1, FileFault::ioError}},
+       End::userBreak,
+       255,
+       "*Break*[flush][close]" + reportOf("Device fault")},
+      {"a break, nothing written", false, {}, End::userBreak, 0, "*Break*[close]"},
+      // The refused move of the file pointer leaves the file to the ending.
+      {"a report",
+       true,
+       {{FileCall::seek, 2, FileFault::other}},
+       End::leftOpenByAReport,
+       255,
+       refusedSeek + "[flush][close]"},
+      {"a report, the flush failing",
+       true,
+       {{FileCall::seek, 2, FileFault::other}, {FileCall::flush, 1, FileFault::diskFull}},
+       End::leftOpenByAReport,
+       255,
+       refusedSeek + "[flush][close]" + reportOf("Disk full")},
+      // A failed write closes the file itself, after the flush, and reports
+      // its own failure.
+      {"a failed write",
+       true,
+       {{FileCall::write, 3, FileFault::ioError}},
+       End::failedWrite,
+       255,
+       "[flush][close]" + reportOf("Device fault")},
+      {"a failed write, the flush failing",
+       true,
+       {{FileCall::write, 3, FileFault::diskFull}, {FileCall::flush, 1, FileFault::ioError}},
+       End::failedWrite,
+       255,
+       "[flush][close]" + reportOf("Disk full")},
+      {"a write taking nothing first",
+       false,
+       {{FileCall::write, 1, FileFault::none}},
+       End::failedWrite,
+       255,
+       "[close]" + reportOf("Disk full")},
+  };
+  for (const auto& row : rows) {
+    disk.addFile(here + "data.b90", hundred);
+    std::string said;
+    FaultyFileSystem faulty(disk);
+    for (const Fault& fault : row.faults) {
+      if (fault.fault == FileFault::none) {
+        faulty.writeNothingAt(fault.n);
+      } else {
+        faulty.failCall(fault.call, fault.n, fault.fault);
+      }
+    }
+    markFlushesAndCloses(faulty, said);
+    const auto run = [&] {
+      open("data.b90", faulty);
+      if (row.written) {
+        writeByteAt(file, 11, 0xAA);
+        writeHighByteAt(file, 12, 0xBB, static_cast<std::uint8_t>(hundred[10]));
+      }
+      if (row.end == End::userBreak) breakProgram();
+      writeByteAt(file, row.end == End::failedWrite ? 13 : 50, 1);
+    };
+    // The end as the ending sequence says it, then its close of the file.
+    ProgramEnd end = ProgramEnd::normalEnd();
+    try {
+      run();
+    } catch (ProgramEnd& raised) {
+      end = std::move(raised);
+    }
+    said += end.reason() == EndReason::userBreak ? "*Break*" : "\r\n" + end.reportLine() + "\r\n";
+    int status = end.exitStatus();
+    if (const std::optional<ProgramEnd> failed = closeAtEnd(file)) {
+      said += "\r\n" + failed->reportLine() + "\r\n";
+      status = failed->exitStatus();
+    }
+    EXPECT_EQ(status, row.status) << row.what;
+    EXPECT_TRUE(fakes::equalsWithAddresses(row.output, said)) << row.what << ": " << said;
+    std::string expected = hundred;
+    if (row.written) {
+      expected[10] = '\xaa';
+      expected[11] = '\xbb';
+    }
+    EXPECT_EQ(contents("data.b90"), expected) << row.what;
+  }
 }
 
 TEST_F(ByteFileTest, MovesTheFilePointerOnlyWhenItStandsElsewhere) {

@@ -1,12 +1,16 @@
 // What every file system behind the seam must do, run against each
 // system's fixture builder: the in-memory fake here, the real systems in
-// their own test files. The names handed to resolve() are as the name rules
+// their own test files. The names handed to resolveEntry() are as the name rules
 // make them (capitals, 8.3); the fixture's real names are in any case.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "names/resolve.h"
 #include "support/fake_file_system.h"
 #include "support/file_system_fixture.h"
 
@@ -19,14 +23,8 @@ FullPath pathIn(FileSystemFixture& fixture, const std::string& typed) {
   return fakes::withTypedName(fixture.directory(), typed);
 }
 
-// Every byte of an open file from its start.
-std::string readAll(OpenFile& file) {
-  EXPECT_EQ(file.seekTo(0), FileFault::none);
-  return fakes::readRest(file);
-}
-
 ResolvedEntry resolveIn(FileSystemFixture& fixture, const std::string& typed) {
-  return fixture.fileSystem().resolve(pathIn(fixture, typed));
+  return resolveEntry(pathIn(fixture, typed), fixture.fileSystem());
 }
 
 // The bytes of the file that `typed` resolves to, read through the seam;
@@ -36,9 +34,49 @@ std::string bytesOf(FileSystemFixture& fixture, const std::string& typed) {
   if (entry.kind != EntryKind::ordinaryFile) {
     return "<kind " + std::to_string(static_cast<int>(entry.kind)) + ">";
   }
-  OpenResult opened = fixture.fileSystem().openFile(entry, FileAccess::readOnly);
-  if (!opened.file) return "<fault " + std::to_string(static_cast<int>(opened.fault)) + ">";
-  return readAll(*opened.file);
+  return fakes::bytesOrFault(fixture.fileSystem(), entry);
+}
+
+// The fixture's directory as a path of the system.
+std::string systemDirectoryOf(FileSystemFixture& fixture) {
+  const ResolvedEntry entry = resolveEntry(fixture.directory(), fixture.fileSystem());
+  EXPECT_EQ(entry.kind, EntryKind::directory);
+  return entry.systemPath;
+}
+
+// What a directory entry is, in a form a test compares at a glance.
+std::string describe(const std::optional<DirectoryEntry>& entry) {
+  if (!entry) return "none";
+  static constexpr const char* types[] = {"file", "directory", "other"};
+  return std::string(types[static_cast<int>(entry->type)]) + (entry->hidden ? " hidden " : " ") +
+         entry->name;
+}
+
+TEST_P(FileSystemContract, AnswersForOneNameAndForAWholeDirectory) {
+  fixture->makeDirectory("Look/Sub");
+  fixture->makeFile("Look/Radio.b90", "r");
+  fixture->makeFile("Look/SECRET.B90", "s", {.hidden = true});
+  FileSystem& files = fixture->fileSystem();
+  const std::string top = systemDirectoryOf(*fixture);
+  const std::string look = files.pathInside(top, "Look");
+  EXPECT_EQ(describe(files.entryNamed(top, "Look")), "directory Look");
+  EXPECT_EQ(describe(files.entryNamed(look, "Radio.b90")), "file Radio.b90");
+  EXPECT_EQ(describe(files.entryNamed(look, "Sub")), "directory Sub");
+  EXPECT_EQ(describe(files.entryNamed(look, "Missing.b90")), "none");
+  EXPECT_EQ(describe(files.entryNamed(files.pathInside(look, "Radio.b90"), "x")), "none");
+
+  const auto entries = files.entriesOf(look);
+  ASSERT_TRUE(entries.has_value());
+  std::vector<std::string> seen;
+  for (const DirectoryEntry& entry : *entries) {
+    // The hidden file's name is the system's own way of marking it.
+    const bool secret = entry.name.find("SECRET.B90") != std::string::npos;
+    seen.push_back(secret ? describe(entry).substr(0, 12) : describe(entry));
+  }
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ(seen, (std::vector<std::string>{"directory Sub", "file Radio.b90", "file hidden "}));
+  EXPECT_EQ(files.entriesOf(files.pathInside(top, "Missing")), std::nullopt);
+  EXPECT_EQ(files.entriesOf(files.pathInside(look, "Radio.b90")), std::nullopt);
 }
 
 TEST_P(FileSystemContract, ResolvesEachComponentByItsCapitals) {
@@ -124,6 +162,10 @@ TEST_P(FileSystemContract, OpensTheResolvedFileForByteUpdate) {
   EXPECT_EQ(written.fault, FileFault::none);
   EXPECT_EQ(file.seekTo(1), FileFault::none);
   EXPECT_EQ(file.writeByte('B').count, 1);
+  // What was written is put on the medium; the file stays open and as it was.
+  EXPECT_EQ(file.flushToMedium(), FileFault::none);
+  EXPECT_EQ(fixture->readFile("Radio.b90"), std::string("aBc\0\0z", 6));
+  EXPECT_EQ(readAll(file), std::string("aBc\0\0z", 6));
   EXPECT_EQ(file.close(), FileFault::none);
   EXPECT_EQ(file.close(), FileFault::none);  // once only
   EXPECT_EQ(fixture->readFile("Radio.b90"), std::string("aBc\0\0z", 6));
@@ -133,6 +175,7 @@ TEST_P(FileSystemContract, OpensTheResolvedFileForByteUpdate) {
       fixture->fileSystem().openFile(resolveIn(*fixture, "RADIO.B90"), FileAccess::writeOnly);
   ASSERT_EQ(again.fault, FileFault::none);
   EXPECT_EQ(again.file->writeByte('A').count, 1);
+  EXPECT_EQ(again.file->flushToMedium(), FileFault::none);  // writing only is enough
   again.file.reset();
   EXPECT_EQ(fixture->readFile("Radio.b90"), std::string("ABc\0\0z", 6));
 }
@@ -209,7 +252,7 @@ TEST_P(FileSystemContract, TheCurrentDirectorysNamesAreTakenAsTheyAre) {
   path.fromCurrentDirectory = path.directories.size();
   path.text += "Long name.of dir\\RADIO.B90";
   path.fileName = "RADIO.B90";
-  const ResolvedEntry entry = fixture->fileSystem().resolve(path);
+  const ResolvedEntry entry = resolveEntry(path, fixture->fileSystem());
   ASSERT_EQ(entry.kind, EntryKind::ordinaryFile);
   OpenResult opened = fixture->fileSystem().openFile(entry, FileAccess::readOnly);
   ASSERT_NE(opened.file, nullptr);

@@ -16,11 +16,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "app/full_path.h"
+#include "datafile/byte_file.h"
+#include "names/file_exists.h"
+#include "names/full_path.h"
+#include "names/resolve.h"
+#include "support/faulty_file_system.h"
 #include "support/file_system_fixture.h"
 #include "support/posix_fixture.h"
 
@@ -74,9 +81,7 @@ class PosixFileSystemTest : public ::testing::Test {
   // The bytes of the entry, opened for reading; nothing when the open is
   // refused.
   std::optional<std::string> bytesOf(const ResolvedEntry& entry) {
-    OpenResult opened = disk.openFile(entry, FileAccess::readOnly);
-    if (!opened.file) return std::nullopt;
-    return fakes::readRest(*opened.file);
+    return fakes::entryBytes(disk, entry);
   }
 
   fakes::ScratchDirectory scratch;
@@ -234,7 +239,7 @@ TEST_F(PosixFileSystemTest, ResolvesAmongTheEntriesThatCanServe) {
         case Made::link: fs::create_symlink(made.target, path); break;
       }
     }
-    const ResolvedEntry entry = disk.resolve(pathOf(row.typed, directory));
+    const ResolvedEntry entry = resolveEntry(pathOf(row.typed, directory), disk);
     EXPECT_EQ(entry.kind, row.kind);
     const std::string expected = row.entry.empty() ? "" : real(directory + "/" + row.entry);
     if (row.kind != EntryKind::missing || !row.entry.empty()) {
@@ -275,13 +280,13 @@ TEST_F(PosixFileSystemTest, FindsAnExactNameInADirectoryItMayNotRead) {
     };
     int failures = 0;
     for (const auto& row : rows) {
-      const EntryKind kind = disk.resolve(pathOf(row.typed)).kind;
+      const EntryKind kind = resolveEntry(pathOf(row.typed), disk).kind;
       if (kind != row.kind) {
         std::fprintf(stderr, "%s: kind %d\n", row.typed, static_cast<int>(kind));
         ++failures;
       }
     }
-    if (bytesOf(disk.resolve(pathOf("LOCKED\\RADIO.B90"))) != "exact") ++failures;
+    if (bytesOf(resolveEntry(pathOf("LOCKED\\RADIO.B90"), disk)) != "exact") ++failures;
     std::_Exit(failures);
   };
   EXPECT_EXIT(check(), ::testing::ExitedWithCode(0), "");
@@ -310,7 +315,7 @@ TEST_F(PosixFileSystemTest, TheWorkingDirectorysNamesAreNeitherSplitNorPatterns)
   for (const auto& row : rows) {
     const FullPathOutcome built = buildFullPath(row.typed, disk);
     ASSERT_EQ(built.error, 0) << row.typed;
-    EXPECT_EQ(bytesOf(disk.resolve(built.path)), row.bytes) << row.typed;
+    EXPECT_EQ(bytesOf(resolveEntry(built.path, disk)), row.bytes) << row.typed;
   }
 }
 
@@ -331,7 +336,7 @@ TEST_F(PosixFileSystemTest, TheOpenRefusesWhatTookTheFilesPlace) {
     for (FileAccess access : {FileAccess::readWrite, FileAccess::writeOnly, FileAccess::readOnly}) {
       SCOPED_TRACE(row.what + std::string(", access ") + std::to_string(static_cast<int>(access)));
       scratch.write("RADIO.B90", "data");
-      const ResolvedEntry entry = disk.resolve(pathOf("RADIO.B90"));
+      const ResolvedEntry entry = resolveEntry(pathOf("RADIO.B90"), disk);
       ASSERT_EQ(entry.kind, EntryKind::ordinaryFile);
       fs::remove(path);
       row.replace(path);
@@ -343,8 +348,48 @@ TEST_F(PosixFileSystemTest, TheOpenRefusesWhatTookTheFilesPlace) {
   }
 }
 
+TEST_F(PosixFileSystemTest, TheDataFileIsTheEntryTheExistenceTestFound) {
+  // Another program makes a file whose name comes first in byte order, or
+  // removes the one that was found, between the existence test and the
+  // open: the open still goes to the real path that was found.
+  const struct {
+    const char* what;
+    void (*change)(fakes::ScratchDirectory& scratch);
+    std::map<std::string, std::string> after;
+  } rows[] = {
+      {"a twin appears",
+       [](fakes::ScratchDirectory& s) { s.write("RADIO.B90", "upper"); },
+       {{"RADIO.B90", "upper"}, {"radio.b90", "lOwer"}}},
+      {"the file is gone, a twin appears",
+       [](fakes::ScratchDirectory& s) {
+         fs::remove(s.path() + "/radio.b90");
+         s.write("RADIO.B90", "upper");
+       },
+       {{"RADIO.B90", "upper"}, {"radio.b90", std::string("\0O", 2)}}},
+  };
+  for (const auto& row : rows) {
+    fs::remove(real("RADIO.B90"));
+    scratch.write("radio.b90", "lower");
+    const FullPath path = pathOf("RADIO.B90");
+    const NamedEntry found{path, resolveEntry(path, disk)};
+    ASSERT_TRUE(found.isOrdinaryFile());
+    fakes::FaultyFileSystem meanwhile(disk);
+    meanwhile.beforeNextOpen([&] { row.change(scratch); });
+    ByteFile file;
+    openByteFile(file, found, meanwhile);
+    writeByteAt(file, 2, 'O');
+    closeByteFile(file);
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(scratch.path())) {
+      std::ifstream in(entry.path(), std::ios::binary);
+      files[entry.path().filename().string()] = {std::istreambuf_iterator<char>(in), {}};
+    }
+    EXPECT_EQ(files, row.after) << row.what;
+  }
+}
+
 TEST_F(PosixFileSystemTest, TheCreationNeverGoesThroughALink) {
-  ResolvedEntry entry = disk.resolve(pathOf("NEW.B90"));
+  ResolvedEntry entry = resolveEntry(pathOf("NEW.B90"), disk);
   ASSERT_EQ(entry.kind, EntryKind::missing);
   fs::create_symlink("elsewhere.b90", real("NEW.B90"));  // made in between
   EXPECT_EQ(disk.createFile(entry), FileFault::other);
@@ -365,7 +410,7 @@ void expectFault(FileFault seen, FileFault expected, const char* what) {
 TEST_F(PosixFileSystemTest, TheSystemsRefusalsBecomeTheProgramsFaults) {
   scratch.write("radio.b90", "data");
   fs::permissions(scratch.path(), fs::perms(0711));
-  const ResolvedEntry entry = disk.resolve(pathOf("RADIO.B90"));
+  const ResolvedEntry entry = resolveEntry(pathOf("RADIO.B90"), disk);
   ASSERT_EQ(entry.kind, EntryKind::ordinaryFile);
 
   // The file size limit: a full disk, not the end of the process.
@@ -382,6 +427,10 @@ TEST_F(PosixFileSystemTest, TheSystemsRefusalsBecomeTheProgramsFaults) {
   };
   EXPECT_EXIT(pastTheSizeLimit(), ::testing::ExitedWithCode(0), "");
 
+  // The undefined-behaviour sanitizer reads the process's memory map the
+  // first time it checks a call on this type: done here, while the process
+  // still has descriptors, so that the child's only request is the open.
+  EXPECT_EQ(disk.currentDrive(), 'C');
   const auto noDescriptorLeft = [&] {
     const rlimit limit{0, 0};
     setrlimit(RLIMIT_NOFILE, &limit);

@@ -62,9 +62,6 @@ TEST(VtKeyDecoderTest, DecodesWhatTerminalsSendForEachKey) {
       {"\n", KeyCode::nothing, 1},
       {"\x03", KeyCode::breakKey, 1},
       {"\x1b", KeyCode::escape, 1},
-      {"\x1b"
-       "a",
-       KeyCode::escape, 1},                // Esc, then the letter on its own
       {"\x1b\x1b[D", KeyCode::escape, 1},  // Esc, then Left
       {"\x1b[A", KeyCode::noFunction, 3},  // Up
       {"\x1b[24~", KeyCode::noFunction, 5},
@@ -82,6 +79,20 @@ TEST(VtKeyDecoderTest, DecodesWhatTerminalsSendForEachKey) {
     ASSERT_TRUE(decoded.has_value()) << printable(c.bytes);
     EXPECT_EQ(decoded->key.code, c.code) << printable(c.bytes);
     EXPECT_EQ(decoded->length, c.length) << printable(c.bytes);
+  }
+}
+
+// Alt with a key: the terminal sends ESC and the key's byte together. It is
+// one key, and it has no function; neither Esc nor the key is taken from it.
+TEST(VtKeyDecoderTest, AltWithAKeyIsOneKeyWithoutAFunction) {
+  for (char typed : {'a', 'Z', '1', ' ', '\r', '\x7f', '\t', '\x01', '\x82'}) {
+    const std::string bytes = std::string("\x1b") + typed;
+    for (bool moreMayFollow : {false, true}) {
+      const auto decoded = decodeTerminalKey(bytes + "b", moreMayFollow);
+      ASSERT_TRUE(decoded.has_value()) << printable(bytes);
+      EXPECT_EQ(decoded->key.code, KeyCode::noFunction) << printable(bytes);
+      EXPECT_EQ(decoded->length, 2u) << printable(bytes);
+    }
   }
 }
 
@@ -174,10 +185,12 @@ TEST(VtKeyReaderTest, ALoneEscIsEscOnceNothingFollowsInTime) {
 TEST(VtKeyReaderTest, ASequenceIsOneKeyWhateverTheBytesArriveIn) {
   ScriptedBytes bytes;
   bytes.type("\x1b[1;5D\x1b");
-  bytes.type("OH\x1b\x1b[3~");
+  bytes.type("OH\x1b\x1b[3~\x1b");
+  bytes.type("qr");  // Alt+Q, then r
   VtInput input;
   EXPECT_EQ(keysOf(input, bytes), code(KeyCode::wordLeft) + " " + code(KeyCode::home) + " " +
-                                      code(KeyCode::escape) + " " + code(KeyCode::deleteKey));
+                                      code(KeyCode::escape) + " " + code(KeyCode::deleteKey) + " " +
+                                      code(KeyCode::noFunction) + " r");
 }
 
 TEST(VtKeyReaderTest, ABreakOrATimeoutIsHandedUpAndTheStartOfAKeyKept) {

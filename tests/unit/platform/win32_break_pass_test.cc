@@ -20,6 +20,7 @@
 #include "platform/process.h"
 #include "platform/win32_file_system.h"
 #include "platform/win32_process.h"
+#include "support/data_files.h"
 #include "support/fake_terminal.h"
 #include "termination/ending.h"
 
@@ -38,6 +39,7 @@ class WatchedFile final : public OpenFile {
     afterWrite_();
     return written;
   }
+  FileFault flushToMedium() override { return inner_->flushToMedium(); }
   FileFault close() override { return inner_->close(); }
 
  private:
@@ -57,7 +59,19 @@ class BreakingDisk final : public FileSystem {
   std::optional<std::vector<std::string>> currentDirectory(char letter) override {
     return disk_.currentDirectory(letter);
   }
-  ResolvedEntry resolve(const FullPath& path) override { return disk_.resolve(path); }
+  std::optional<std::string> rootDirectory(char letter) override {
+    return disk_.rootDirectory(letter);
+  }
+  std::string pathInside(const std::string& directory, std::string_view name) override {
+    return disk_.pathInside(directory, name);
+  }
+  std::optional<DirectoryEntry> entryNamed(const std::string& directory,
+                                           std::string_view name) override {
+    return disk_.entryNamed(directory, name);
+  }
+  std::optional<std::vector<DirectoryEntry>> entriesOf(const std::string& directory) override {
+    return disk_.entriesOf(directory);
+  }
   FileFault createFile(ResolvedEntry& entry) override { return disk_.createFile(entry); }
   OpenResult openFile(const ResolvedEntry& entry, FileAccess access) override {
     OpenResult opened = disk_.openFile(entry, access);
@@ -89,38 +103,15 @@ class BreakingDisk final : public FileSystem {
   int writes_ = 0;
 };
 
-// The 0-based offsets of the TK-931 entries' low bytes, in the pass's order.
-std::vector<std::size_t> entryOffsets() {
-  std::vector<std::size_t> offsets;
-  for (std::size_t block = 0; block < 6; ++block) {
-    for (std::size_t entry = 0; entry < 4; ++entry) offsets.push_back(150 + 64 * block + 2 * entry);
-  }
-  return offsets;
-}
-
 // A file whose entries hold the channels 0 to 23, every one of them moved by
 // the pass; the bytes around them are their offsets' low bytes.
 std::string channelFile() {
   std::string bytes(600, '\0');
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i & 0xFF);
   unsigned channel = 0;
-  for (std::size_t offset : entryOffsets()) {
+  for (std::size_t offset : fakes::entryOffsets(tk931Layout)) {
     bytes[offset] = static_cast<char>(channel++);
     bytes[offset + 1] = static_cast<char>(0x98);
-  }
-  return bytes;
-}
-
-// The file after the pass converted its first `entries` entries.
-std::string convertedFirst(std::size_t entries) {
-  std::string bytes = channelFile();
-  const auto offsets = entryOffsets();
-  for (std::size_t i = 0; i < entries; ++i) {
-    const unsigned word = (static_cast<unsigned char>(bytes[offsets[i]]) |
-                           (static_cast<unsigned char>(bytes[offsets[i] + 1]) << 8)) +
-                          0x01E0;
-    bytes[offsets[i]] = static_cast<char>(word & 0xFF);
-    bytes[offsets[i] + 1] = static_cast<char>(word >> 8);
   }
   return bytes;
 }
@@ -183,7 +174,7 @@ std::string runBrokenPass(int afterWrite, DWORD controlType, std::optional<Progr
   ByteFile dataFile;
   BreakingDisk disk(afterWrite, controlType);
   try {
-    runConversionPass(tk931Layout, "RADIO.B90", console, disk, dataFile);
+    runConversionPass(tk931Layout, findFile("RADIO.B90", disk), console, disk, dataFile);
   } catch (ProgramEnd& raised) {
     end = std::move(raised);
   }
@@ -207,7 +198,7 @@ TEST(Win32BreakDuringThePass, EveryControlEventLeavesOnlyWholeEntries) {
       ASSERT_TRUE(end.has_value());
       EXPECT_EQ(end->reason(), EndReason::userBreak);
       EXPECT_EQ(end->exitStatus(), 0);
-      EXPECT_EQ(directory.read(), convertedFirst(3));
+      EXPECT_EQ(directory.read(), fakes::converted(tk931Layout, channelFile(), 3));
     }
   }
 }

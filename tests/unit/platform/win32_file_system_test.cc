@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "datafile/disk_failure.h"
+#include "names/name_match.h"
+#include "names/resolve.h"
 #include "support/win32_fixture.h"
 #include "termination/run_time_error.h"
 
@@ -35,15 +37,11 @@ class Win32FileSystemTest : public ::testing::Test {
     return fakes::withTypedName(fakes::fullPathOfDirectory(current), typed);
   }
 
-  ResolvedEntry resolve(const std::string& typed) { return disk.resolve(pathOf(typed)); }
+  ResolvedEntry resolve(const std::string& typed) { return resolveEntry(pathOf(typed), disk); }
 
   // What the entry that the name resolves to holds, read through the seam.
   std::string contentsOf(const std::string& typed) {
-    OpenResult opened = disk.openFile(resolve(typed), FileAccess::readOnly);
-    if (opened.fault != FileFault::none) {
-      return "<fault " + std::to_string(static_cast<int>(opened.fault)) + ">";
-    }
-    return fakes::readRest(*opened.file);
+    return fakes::bytesOrFault(disk, resolve(typed));
   }
 
   static std::string tail(const std::string& path) {
@@ -218,7 +216,9 @@ TEST(Win32Names, AnEntryIsReachedByItsNameOrElseItsShortName) {
       {L"a.b.c", L"", std::nullopt},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(dosName(c.name, c.shortName), c.dos) << static_cast<int>(c.name[0]);
+    const DirectoryEntry entry{EntryType::file, false, programName(c.name).value_or(""),
+                               programName(c.shortName).value_or("")};
+    EXPECT_EQ(reachedName(entry), c.dos) << static_cast<int>(c.name[0]);
   }
 }
 

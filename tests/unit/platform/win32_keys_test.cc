@@ -16,6 +16,7 @@ constexpr std::uint32_t leftCtrl = LEFT_CTRL_PRESSED;
 constexpr std::uint32_t rightCtrl = RIGHT_CTRL_PRESSED;
 constexpr std::uint32_t shift = SHIFT_PRESSED;
 constexpr std::uint32_t leftAlt = LEFT_ALT_PRESSED;
+constexpr std::uint32_t rightAlt = RIGHT_ALT_PRESSED;
 
 struct Case {
   const char* what;
@@ -55,7 +56,12 @@ TEST(Win32Keys, EventsBecomeTheKeysTheyStandFor) {
       {"Shift+Left", {true, VK_LEFT, 0, shift}, Key{KeyCode::left}},
       {"a letter", {true, 'A', u'a', 0}, Key{KeyCode::character, 'a'}},
       {"a capital", {true, 'A', u'A', shift}, Key{KeyCode::character, 'A'}},
-      {"Alt and a letter", {true, 'X', u'x', leftAlt}, Key{KeyCode::character, 'x'}},
+      {"Alt and a letter", {true, 'X', u'x', leftAlt}, Key{KeyCode::noFunction}},
+      {"right Alt and a digit", {true, '1', u'1', rightAlt}, Key{KeyCode::noFunction}},
+      {"Alt and a letter of the code page",
+       {true, 0xDE, u'\u00e9', leftAlt | shift},
+       Key{KeyCode::noFunction}},
+      {"AltGr and a key", {true, 'Q', u'@', rightAlt | leftCtrl}, Key{KeyCode::character, '@'}},
       {"a letter of the code page", {true, 0xDE, u'\u00e9', 0}, Key{KeyCode::character, 130}},
       {"a box-drawing character", {true, 0, u'\u2554', 0}, Key{KeyCode::character, 201}},
       {"a character the code page lacks", {true, 0, u'\u0436', 0}, Key{KeyCode::noFunction}},

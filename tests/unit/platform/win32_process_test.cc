@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "names/resolve.h"
 #include "platform/process.h"
 #include "platform/win32_file_system.h"
 #include "platform/win32_terminal.h"
@@ -201,7 +202,7 @@ TEST_F(Win32BreakTest, AClosingConsoleIsHeldUntilTheFileIsClosedBetweenEntries) 
   FullPath path = fakes::fullPathOfDirectory(scratch.path());
   path.text += "RADIO.B90";
   path.fileName = "RADIO.B90";
-  const ResolvedEntry entry = disk.resolve(path);
+  const ResolvedEntry entry = resolveEntry(path, disk);
   OpenResult opened = disk.openFile(entry, FileAccess::readWrite);
   ASSERT_EQ(opened.fault, FileFault::none);
 

@@ -1,0 +1,114 @@
+#include "names/resolve.h"
+
+#include <utility>
+#include <vector>
+
+#include "names/name_match.h"
+
+namespace talliros {
+namespace {
+
+// An entry as the name rules see it, under the name that reaches it.
+struct Candidate {
+  std::string name;
+  EntryKind kind;
+};
+
+EntryKind kindOf(const DirectoryEntry& entry) {
+  switch (entry.type) {
+    case EntryType::directory: return EntryKind::directory;
+    case EntryType::file: return entry.hidden ? EntryKind::other : EntryKind::ordinaryFile;
+    case EntryType::other: return EntryKind::other;
+  }
+  return EntryKind::other;
+}
+
+// Whether an entry reached by `realName` can stand for the component: the
+// system's own comparison where it has one, else the program's rule.
+bool standsForOn(FileSystem& files, const std::string& component, const std::string& realName) {
+  if (!isPattern(component)) {
+    if (const auto same = files.comparesAsSame(component, realName)) return *same;
+  }
+  return standsFor(component, realName);
+}
+
+// The name equal to the component byte for byte (never for a pattern),
+// otherwise the first in byte order.
+std::optional<Candidate> choose(FileSystem& files, const std::string& component,
+                                std::vector<Candidate> candidates) {
+  std::vector<std::string> names;
+  names.reserve(candidates.size());
+  for (const Candidate& candidate : candidates) names.push_back(candidate.name);
+  const auto chosen = chooseEntry(component, names, [&](std::string_view real) {
+    return standsForOn(files, component, std::string(real));
+  });
+  if (!chosen) return std::nullopt;
+  for (Candidate& candidate : candidates) {
+    if (candidate.name == *chosen) return std::move(candidate);
+  }
+  return std::nullopt;
+}
+
+// The entry of `directory` that a component stands for, among those that can
+// serve as `wanted`. The exact name is asked about first, so that it is
+// found without listing the directory; only when it cannot serve are the
+// directory's entries looked through, and only a directory that cannot be
+// listed leaves the exact name's answer standing (what the system finds by
+// a name alone may be no entry of the directory, such as a device). With
+// `orElseAny`, when nothing can serve, the entry of that name that is there
+// all the same, of its own kind.
+std::optional<Candidate> findEntry(FileSystem& files, const std::string& directory,
+                                   const std::string& component, EntryKind wanted, bool orElseAny) {
+  std::optional<Candidate> exact;
+  if (!isPattern(component)) {
+    if (const auto entry = files.entryNamed(directory, component)) {
+      const auto reached = reachedName(*entry);
+      if (reached && *reached == component) {
+        exact = Candidate{*reached, kindOf(*entry)};
+        if (exact->kind == wanted) return exact;
+      }
+    }
+  }
+  const auto entries = files.entriesOf(directory);
+  if (!entries) return orElseAny ? exact : std::nullopt;
+  std::vector<Candidate> serving;
+  std::vector<Candidate> others;
+  for (const DirectoryEntry& entry : *entries) {
+    auto reached = reachedName(entry);
+    if (!reached || !standsForOn(files, component, *reached)) continue;
+    const EntryKind kind = kindOf(entry);
+    (kind == wanted ? serving : others).push_back({std::move(*reached), kind});
+  }
+  if (auto chosen = choose(files, component, std::move(serving))) return chosen;
+  if (!orElseAny) return std::nullopt;
+  return choose(files, component, std::move(others));
+}
+
+}  // namespace
+
+ResolvedEntry resolveEntry(const FullPath& path, FileSystem& files) {
+  const auto root = files.rootDirectory(path.drive);
+  if (!root) return {EntryKind::noDirectory, {}};
+  std::string real = *root;
+  for (std::size_t i = 0; i < path.directories.size(); ++i) {
+    const std::string& component = path.directories[i];
+    if (i < path.fromCurrentDirectory) {
+      // The current directory's own names, as the system gave them.
+      const auto entry = files.entryNamed(real, component);
+      if (!entry || entry->type != EntryType::directory) return {EntryKind::noDirectory, {}};
+      real = files.pathInside(real, component);
+      continue;
+    }
+    if (component.empty() || isPattern(component)) return {EntryKind::noDirectory, {}};
+    const auto found = findEntry(files, real, component, EntryKind::directory, false);
+    if (!found) return {EntryKind::noDirectory, {}};
+    real = files.pathInside(real, found->name);
+  }
+  if (path.fileName.empty()) return {EntryKind::directory, real};
+  const auto found = findEntry(files, real, path.fileName, EntryKind::ordinaryFile, true);
+  // A missing file would be created under the name the rules made.
+  if (!found) return {EntryKind::missing, files.pathInside(real, path.fileName)};
+  return {found->kind, files.pathInside(real, found->name)};
+}
+
+}  // namespace talliros

@@ -1,0 +1,23 @@
+#pragma once
+// The one walk from a full path to the real entry it names.
+
+#include "names/full_path.h"
+#include "platform/file_system.h"
+
+namespace talliros {
+
+// Resolves a full path to one real entry. The drive's current directory's
+// own components are taken as they are and must be directories. Every
+// other directory component resolves among directories, the file name
+// among ordinary files (regular files, not hidden); of those, the entry
+// whose name is the component byte for byte wins, asked for by that name
+// alone, otherwise the first in byte order whose name stands for it. The
+// file name may be a pattern (the existence test); a pattern in a directory
+// matches nothing. When no ordinary file serves the file name but another
+// entry of that name is there, the entry is that one (directory or other);
+// an empty file name resolves to the directory itself. Never fails: what
+// cannot be found is missing (with the path where the file of the name the
+// rules made would be created) or noDirectory.
+ResolvedEntry resolveEntry(const FullPath& path, FileSystem& files);
+
+}  // namespace talliros

@@ -1,0 +1,70 @@
+"""Break signals that whoever started the program set aside (nohup, a
+background job of a script) stay set aside: the program never takes them
+over, and the run they arrive in goes on to its end."""
+
+import os
+import random
+import re
+import signal
+import unittest
+
+from common import cases as dc
+from common import harness as h
+from linux import harness as lx
+
+PROGRAM = h.shell_quote(lx.PROGRAM)
+BACKGROUND_RUN = PROGRAM + ' <typed >log & echo $! >pid; wait $!; echo "status $?"'
+
+# case -> (the command line typed into an interactive shell, the signal sent
+# to the program while it waits at its prompt)
+CASES = {
+    "SIGHUP under nohup": ("nohup " + BACKGROUND_RUN, signal.SIGHUP),
+    "SIGINT set aside by a script": ("sh -c %s" % h.shell_quote("trap '' INT; " + BACKGROUND_RUN),
+                                     signal.SIGINT),
+    "SIGTERM set aside by a script":
+        ("sh -c %s" % h.shell_quote("trap '' TERM; " + BACKGROUND_RUN), signal.SIGTERM),
+}
+
+NOTED = re.compile(r"status \d+")
+
+
+def ignored_signals(pid):
+    """The set of signals whose disposition in process `pid` is "ignore"."""
+    with open("/proc/%d/status" % pid) as status:
+        mask = int(re.search(r"^SigIgn:\s*([0-9a-f]+)$", status.read(), re.M).group(1), 16)
+    return {number for number in range(1, 64) if mask & (1 << (number - 1))}
+
+
+class IgnoredAtStart(lx.ProgramTest):
+    def holds(self, name, end):
+        return os.path.exists(self.path(name)) and self.read_file(name).endswith(end)
+
+    def test_the_run_goes_on_to_its_end(self):
+        data = h.data_file(random.Random(14), h.TK931, h.TK931.length, h.LOW_CHANNELS)
+        for description, (command, number) in CASES.items():
+            with self.subTest(description):
+                self.use_fresh_directory()
+                self.write_file("radio.b90", data)
+                os.mkfifo(self.path("typed"))
+                # Held open for writing, so that the shell's open of the
+                # program's standard input does not wait for a writer.
+                typed = os.open(self.path("typed"), os.O_RDWR)
+                self.addCleanup(os.close, typed)
+                shell = self.shell()
+                shell.type(command, "<Enter>")
+                shell.wait_for(lambda screen: self.holds("pid", b"\n") and
+                               self.holds("log", h.PROMPT.encode()), "the prompt in the log")
+                pid = int(self.read_file("pid"))
+                self.assertIn(number, ignored_signals(pid), "the program took the signal over")
+                os.kill(pid, number)
+                os.write(typed, b"radio.b90\r")
+                screen = shell.wait_for(lambda screen: any(NOTED.fullmatch(row.rstrip())
+                                                           for row in screen.rows), "the status")
+                self.assertIn("status 0", [row.rstrip() for row in screen.rows], str(screen))
+                expected = h.redirected_dialogue(["radio.b90"], h.crlf(dc.TK931_DONE))
+                self.assertEqual(self.read_file("log").decode(), expected)
+                self.assertEqual(self.read_file("radio.b90"), h.converted(data, h.TK931))
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,249 @@
+"""How the Windows suite runs the program (talliros.exe) under Wine, beside
+the shared harness.
+
+The program: $TALLIROS_EXE (or a $TALLIROS_BINARY ending in .exe; by default
+build-windows/talliros.exe). The second program, which holds files open and
+sets attributes: $TALLIROS_FILE_HELPER (by default in this folder's place in
+the program's build tree). Wine comes from PATH and
+runs in the caller's WINEPREFIX; without one, a private prefix is made for
+this process (wineboot -i, a few seconds) and removed at its end. Every Wine
+start runs with LANG=C.UTF-8 (the console shows "?" for the glyphs under
+other locales) and WINEDEBUG=-all, and one Windows process is kept alive
+for the whole run so that the wineserver stays warm: a cold start costs half
+a second, the wineserver lingering after the last program some more.
+
+Two ways to run the program, as for Linux: through pipes (no terminal at
+all: Wine gives the program no console, so both streams are redirected) and
+in a private tmux server, where Wine's console is the pane.
+"""
+
+import atexit
+import os
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+from common import harness as h
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def _program():
+    path = os.environ.get("TALLIROS_EXE")
+    if not path and os.environ.get("TALLIROS_BINARY", "").endswith(".exe"):
+        path = os.environ["TALLIROS_BINARY"]
+    return os.path.realpath(path or os.path.join(HERE, "..", "..", "..", "build-windows",
+                                                  "talliros.exe"))
+
+
+EXE = _program()
+# Built beside the program, in this folder's place in the build tree.
+HELPER = os.path.realpath(os.environ.get("TALLIROS_FILE_HELPER") or os.path.join(
+    os.path.dirname(EXE), "tests", "e2e", "windows", "file_helper.exe"))
+TIMEOUT_SECONDS = 20.0  # a Wine start can take a while on a busy machine
+
+# Home and End as Wine's console decodes them: tmux's own ESC [ 1 ~ and
+# ESC [ 4 ~ reach the program as records of no known key.
+WINE_KEYS = {"<Home>": "\x1b[H", "<End>": "\x1b[F"}
+
+
+# ---------------------------------------------------------------------------
+# Wine: the prefix, the environment of every start, the warm wineserver.
+
+
+class _Wine:
+    def __init__(self):
+        self.wine = shutil.which("wine")
+        if self.wine is None:
+            raise unittest.SkipTest("wine is not installed")
+        self.prefix = os.environ.get("WINEPREFIX")
+        self.private = not self.prefix
+        if self.private:
+            self.prefix = tempfile.mkdtemp(prefix="talliros-wineprefix-")
+        self.env = {
+            "PATH": os.path.dirname(self.wine) + ":/usr/bin:/bin",
+            "WINEPREFIX": self.prefix,
+            "WINEDEBUG": "-all",
+            "LANG": "C.UTF-8",
+        }
+        self.keeper = None
+        atexit.register(self.close)
+        if not os.path.isdir(os.path.join(self.prefix, "dosdevices")):
+            # A prefix made now, rather than by the first test's start, whose
+            # messages would mix with what the program writes.
+            subprocess.run([self.wine, "wineboot", "-i"], env=self.env, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL, timeout=120, check=True)
+        drive_z = os.path.join(self.prefix, "dosdevices", "z:")
+        if os.path.realpath(drive_z) != "/":
+            raise AssertionError("drive Z: of %s is not the root directory" % self.prefix)
+        # The keeper: a command interpreter reading its standard input, a
+        # client that keeps the wineserver running until it ends.
+        self.keeper = subprocess.Popen([self.wine, "cmd.exe"], stdin=subprocess.PIPE,
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                       env=self.env, start_new_session=True)
+
+    def close(self):
+        if self.keeper is not None:
+            self.keeper.stdin.close()  # the command interpreter ends at the end of its input
+            try:
+                self.keeper.wait(TIMEOUT_SECONDS)
+            except subprocess.TimeoutExpired:
+                self.keeper.kill()
+                self.keeper.wait()
+        if self.private:
+            # The wineserver ends a few seconds after its last client and
+            # writes the registry: only then may the prefix go.
+            subprocess.run(["wineserver", "-w"], env=self.env, timeout=120)
+            shutil.rmtree(self.prefix, ignore_errors=True)
+
+    def drives(self):
+        """The drive letters that the prefix defines, in capitals."""
+        folder = os.path.join(self.prefix, "dosdevices")
+        return {name[0].upper() for name in os.listdir(folder)
+                if len(name) == 2 and name[1] == ":"}
+
+
+_wine = None
+_wine_failure = None
+
+
+def wine():
+    """Wine, set up once per process; a failure to set it up fails every
+    test that follows without trying again."""
+    global _wine, _wine_failure
+    if _wine_failure is not None:
+        raise _wine_failure
+    if _wine is None:
+        try:
+            _wine = _Wine()
+        except (OSError, subprocess.SubprocessError, AssertionError) as failure:
+            _wine_failure = AssertionError("Wine could not be set up: %s" % failure)
+            raise _wine_failure from failure
+    return _wine
+
+
+def windows_path(path):
+    """The name of a Unix path on drive Z:, Wine's view of the root."""
+    return "Z:" + os.path.realpath(path).replace("/", "\\")
+
+
+# ---------------------------------------------------------------------------
+# Runs through pipes.
+
+
+def run_redirected(stdin, cwd, command=None, timeout=TIMEOUT_SECONDS):
+    """Runs the program (or a command line for cmd.exe, which then starts
+    it) with no terminal at all; returns the finished process, stdout as
+    bytes."""
+    args = [wine().wine, EXE] if command is None else [wine().wine, "cmd.exe", "/c", command]
+    return subprocess.run(args, input=stdin, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                          cwd=cwd, env=wine().env, start_new_session=True, timeout=timeout)
+
+
+def helper(*args, cwd=None):
+    """Runs the file helper to its end; returns the line it printed."""
+    done = subprocess.run([wine().wine, HELPER, *args], stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE, cwd=cwd, env=wine().env,
+                          start_new_session=True, timeout=TIMEOUT_SECONDS)
+    output = done.stdout.decode("utf-8").strip()
+    if done.returncode != 0:
+        raise AssertionError("file_helper %s: %s" % (" ".join(args), output))
+    return output
+
+
+# ---------------------------------------------------------------------------
+# Terminal runs.
+
+
+class WineTerminalRun(h.TerminalRun):
+    """The program under Wine in a private tmux server; Wine's console is
+    the pane. With `interpreter`, the pane runs cmd.exe instead, and the
+    program is started from its prompt like any command."""
+
+    KEYS = WINE_KEYS
+
+    def __init__(self, test, cwd, width=80, height=25, stdin=None, stdout=None,
+                 interpreter=False):
+        super().__init__(test, cwd, width, height, stdin, stdout, TIMEOUT_SECONDS)
+        self.interpreter = interpreter
+
+    def start(self, wait_for_prompt=True):
+        env = dict(wine().env, TERM="xterm-256color")
+        program = "cmd.exe" if self.interpreter else EXE
+        self._run_wrapped(h.shell_quote(wine().wine) + " " + h.shell_quote(program), env)
+        if wait_for_prompt:
+            self.wait_for_editor(h.PROMPT_ROW)
+        return self
+
+    def wait_for_editor(self, row):
+        """Waits for the prompt on `row` and the cursor shown after it: the
+        line editor waits for keys (keys typed earlier could reach Wine's
+        console before the program has set it up)."""
+        return self.wait_for(
+            lambda screen: screen.row(row).startswith(h.PROMPT.rstrip()) and screen.cursor_shown
+            and screen.cursor == (h.NAME_COLUMN, row), "the line editor")
+
+
+# ---------------------------------------------------------------------------
+# The test case base.
+
+
+class WineTest(h.ProgramTest):
+    """A fresh working directory per test; the Windows program in a terminal
+    or through pipes."""
+
+    # Blanks at a row's end may be left out of Wine's pane.
+    rows_kept_whole = False
+
+    def setUp(self):
+        if not os.path.isfile(EXE):
+            self.fail("no program at %s (set TALLIROS_EXE)" % EXE)
+        wine()
+        super().setUp()
+
+    def redirected(self, stdin, command=None):
+        return run_redirected(stdin, self.workdir, command)
+
+    def terminal(self, width=80, height=25, stdin=None, stdout=None, wait_for_prompt=True,
+                 interpreter=False):
+        self.skip_without("tmux")
+        run = WineTerminalRun(self, self.workdir, width, height, stdin, stdout, interpreter)
+        return run.start(wait_for_prompt and not interpreter)
+
+    def set_attributes(self, name, letters):
+        """Gives the file the attributes (letters R, H, S) through Windows
+        itself; skips when the file system cannot keep them."""
+        if not os.path.isfile(HELPER):
+            self.fail("no file helper at %s (set TALLIROS_FILE_HELPER)" % HELPER)
+        kept = helper("attributes", windows_path(self.path(name)), letters)
+        if not set(letters) <= set(kept):
+            self.skipTest("the file system keeps no attribute %s (kept %r)" % (letters, kept))
+
+    def short_name(self, name):
+        """The short name that the directory keeps for an entry."""
+        if not os.path.isfile(HELPER):
+            self.fail("no file helper at %s (set TALLIROS_FILE_HELPER)" % HELPER)
+        return helper("short", windows_path(self.path(name)))
+
+    def free_letter(self):
+        """A drive letter that the prefix does not define."""
+        for letter in "QRSTUVWXY":
+            if letter not in wine().drives():
+                return letter
+        self.skipTest("every drive letter is taken in %s" % wine().prefix)
+
+    def link_drive(self, target):
+        """Makes `target` a drive of its own (a link in the prefix's
+        dosdevices, gone after the test); returns its letter."""
+        # Letters apart from those that free_letter() hands out as missing;
+        # another test process may link one at the same moment.
+        for letter in "MNOPKLJIHGFED":
+            link = os.path.join(wine().prefix, "dosdevices", letter.lower() + ":")
+            try:
+                os.symlink(target, link)
+            except FileExistsError:
+                continue
+            self.addCleanup(os.remove, link)
+            return letter
+        self.skipTest("every drive letter is taken in %s" % wine().prefix)

@@ -1,0 +1,215 @@
+"""The disk system of the PC as Windows keeps it, under Wine: attributes,
+another program's sharing mode, drive letters with their own current
+directories, short names and case."""
+
+import os
+import random
+import subprocess
+import unittest
+
+from common import cases
+from common import harness as h
+from windows import harness as w
+
+RNG = random.Random(437)
+TK931_DATA = h.data_file(RNG, h.TK931, h.TK931.length, values=(0x9800, 0x984F, 0x1234))
+TK931HD_DATA = h.data_file(RNG, h.TK931HD, h.TK931HD.length, values=(0x9801, 0x9820))
+# The first entry holds a channel above 79: the notice is printed once the
+# pass has read it, before its first write.
+NOTICE_FIRST = h.data_file(RNG, h.TK931, h.TK931.length, values=(0x9850, 0x9800))
+
+CONVERTED = [h.TK931.processing, h.COMPLETE]
+
+
+def layout_of(name):
+    return h.TK931HD if name.lower().endswith("f90") else h.TK931
+
+
+class FilesTest(w.WineTest):
+    def put(self, name, data):
+        """Writes a file, making its directories."""
+        os.makedirs(os.path.dirname(self.path(name)), exist_ok=True)
+        self.write_file(name, data)
+
+    def assertRun(self, typed, after, status, command=None):
+        done = self.redirected(typed.encode("latin-1") + b"\r", command)
+        self.assertRedirectedOutput(done, h.redirected_dialogue([typed], h.crlf(after)), status)
+
+    def attributes(self, name):
+        return w.helper("attributes", w.windows_path(self.path(name)), "")
+
+
+class Attributes(FilesTest):
+    def test_read_only_file_is_read_but_never_written(self):
+        cases = {  # name -> (contents, lines after the prompt)
+            "radio.b90": (NOTICE_FIRST, [h.TK931.processing, h.NOTICE, "",
+                                         h.report("Path/File access error")]),
+            "radio.f90": (TK931HD_DATA, [h.TK931HD.processing, "",
+                                         h.report("Path/File access error")]),
+        }
+        for name, (data, after) in cases.items():
+            with self.subTest(name):
+                self.put(name, data)
+                self.set_attributes(name, "R")
+                self.assertRun(name, after, 255)
+                self.assertEqual(self.read_file(name), data)
+                self.assertEqual(self.attributes(name), "R")
+
+    def test_hidden_and_system_files_are_never_found(self):
+        cases = {  # description -> (attributes, typed, lines after the prompt)
+            "hidden": ("H", "radio.b90", [h.not_found("radio.b90")]),
+            "system": ("S", "radio.b90", [h.not_found("radio.b90")]),
+            "hidden, by a pattern": ("H", "*.b90", [h.not_found("*.b90")]),
+            "system, by a pattern": ("S", "r?dio.*", [h.not_found("r?dio.*")]),
+            # An empty name asks whether the directory holds any ordinary file.
+            "hidden, the only file": ("H", "", ["File  not found"]),
+            "read-only counts as ordinary": ("R", "", []),
+        }
+        for description, (letters, typed, after) in cases.items():
+            with self.subTest(description):
+                self.use_fresh_directory()
+                self.put("radio.b90", TK931_DATA)
+                self.set_attributes("radio.b90", letters)
+                self.assertRun(typed, after, 0)
+                self.assertEqual(self.read_file("radio.b90"), TK931_DATA)
+
+    def test_a_fifo_is_no_file(self):
+        # Wine lists a FIFO among a directory's ordinary files; it is no file
+        # on a disk.
+        os.mkfifo(self.path("radio.b90"))
+        self.assertRun("radio.b90", [h.not_found("radio.b90")], 0)
+
+
+class Sharing(FilesTest):
+    def test_file_held_without_sharing(self):
+        if not os.path.isfile(w.HELPER):
+            self.fail("no file helper at %s (set TALLIROS_FILE_HELPER)" % w.HELPER)
+        for name, data in (("radio.b90", TK931_DATA), ("radio.f90", TK931HD_DATA)):
+            with self.subTest(name):
+                self.put(name, data)
+                holder = subprocess.Popen(
+                    [w.wine().wine, w.HELPER, "hold", w.windows_path(self.path(name))],
+                    stdin=subprocess.PIPE, stdout=subprocess.PIPE, env=w.wine().env,
+                    start_new_session=True)
+                try:
+                    h.read_until(holder.stdout, b"held\r\n", w.TIMEOUT_SECONDS)
+                    self.assertRun(name, [layout_of(name).processing, "",
+                                          h.report("Permission denied")], 255)
+                finally:
+                    holder.stdin.close()  # the helper lets go at the end of its input
+                    holder.wait(w.TIMEOUT_SECONDS)
+                    holder.stdout.close()
+                self.assertEqual(self.read_file(name), data)
+                # Once let go, the same file converts.
+                self.assertRun(name, [layout_of(name).processing, h.COMPLETE], 0)
+                self.assertEqual(self.read_file(name), h.converted(data, layout_of(name)))
+
+
+class Drives(FilesTest):
+    """Drive M: (a folder of its own) holds RADIO.B90 in its root and in
+    SUB; the working directory, on drive Z:, holds one too. cmd.exe gives M:
+    the current directory SUB, as `cd /d` does at the command prompt."""
+
+    def setUp(self):
+        super().setUp()
+        self.drive_root = os.path.join(self.workdir, "drive")
+        self.put("drive/radio.b90", TK931_DATA)
+        self.put("drive/sub/radio.b90", TK931_DATA)
+        self.put("work/radio.b90", TK931_DATA)
+        self.letter = self.link_drive(self.drive_root)
+        self.work = self.path("work")
+
+    def run_in(self, typed, command_prefix):
+        start = w.windows_path(w.EXE)
+        command = None if command_prefix is None else command_prefix + " & " + start
+        return w.run_redirected(typed.encode() + b"\r", self.work, command)
+
+    def test_drive_letters(self):
+        m = self.letter
+        visit_sub = "cd /d %s:\\SUB & cd /d %s" % (m, w.windows_path(self.work))
+        on_m = "cd /d %s:\\SUB" % m
+        cases = {  # description -> (cmd.exe's commands first, typed, file converted)
+            "the drive's own current directory": (visit_sub, m.lower() + ":radio.b90",
+                                                  "drive/sub/radio.b90"),
+            "its root": (visit_sub, m + ":\\radio.b90", "drive/radio.b90"),
+            "up from its current directory": (visit_sub, m + ":..\\RADIO.B90", "drive/radio.b90"),
+            "the current drive": (visit_sub, "radio.b90", "work/radio.b90"),
+            "a drive not visited is at its root": (None, m + ":radio.b90", "drive/radio.b90"),
+            "another drive is the current one": (on_m, "radio.b90", "drive/sub/radio.b90"),
+            "the drive left keeps its directory": (on_m, "z:radio.b90", "work/radio.b90"),
+        }
+        files = ("drive/radio.b90", "drive/sub/radio.b90", "work/radio.b90")
+        for description, (prefix, typed, converted) in cases.items():
+            with self.subTest(description):
+                for name in files:
+                    self.write_file(name, TK931_DATA)
+                done = self.run_in(typed, prefix)
+                self.assertRedirectedOutput(done, h.redirected_dialogue([typed], h.crlf(CONVERTED)),
+                                            0)
+                for name in files:
+                    expected = h.converted(TK931_DATA, h.TK931) if name == converted else TK931_DATA
+                    self.assertEqual(self.read_file(name), expected, name)
+
+    def test_missing_letter(self):
+        missing = self.free_letter()
+        for typed in (missing + ":radio.b90", missing.lower() + ":\\radio.b90", missing + ":"):
+            with self.subTest(typed):
+                done = self.run_in(typed, None)
+                after = h.crlf(["", h.report("Device unavailable")])
+                self.assertRedirectedOutput(done, h.redirected_dialogue([typed], after), 255)
+
+
+class Names(FilesTest):
+    def test_long_names_by_their_short_names(self):
+        self.put("radiofile1.b90", TK931_DATA)
+        self.put("longfolder/radio.f90", TK931HD_DATA)
+        short_file = self.short_name("radiofile1.b90")
+        short_folder = self.short_name("longfolder")
+        self.assertTrue(short_file and short_folder, "no short names kept")
+        cases = {  # typed -> (lines after the prompt, status, file converted)
+            short_file: ([h.TK931.processing, h.COMPLETE], 0, "radiofile1.b90"),
+            short_folder.lower() + "\\radio.f90": ([h.TK931HD.processing, h.COMPLETE], 0,
+                                                   "longfolder/radio.f90"),
+            # The long names themselves are no names of the PC: the first has
+            # a second dot once a dot is put in before its ninth character,
+            # the second is looked for as LONGFOLD.ER.
+            "radiofile1.b90": (["", h.report("Bad file name")], 255, None),
+            "longfolder\\radio.f90": ([h.not_found("longfolder\\radio.f90")], 0, None),
+        }
+        for typed, (after, status, converted) in cases.items():
+            with self.subTest(typed):
+                self.write_file("radiofile1.b90", TK931_DATA)
+                self.write_file("longfolder/radio.f90", TK931HD_DATA)
+                self.assertRun(typed, after, status)
+                for name, data in (("radiofile1.b90", TK931_DATA),
+                                   ("longfolder/radio.f90", TK931HD_DATA)):
+                    expected = h.converted(data, layout_of(name)) if name == converted else data
+                    self.assertEqual(self.read_file(name), expected, name)
+
+    def test_a_long_extension_is_not_its_first_three(self):
+        # radio.b900 is a long name: its short name, not RADIO.B90, stands
+        # for it.
+        self.put("radio.b900", TK931_DATA)
+        self.assertRun("radio.b90", [h.not_found("radio.b90")], 0)
+        self.assertEqual(self.read_file("radio.b900"), TK931_DATA)
+
+    def test_case_variants(self):
+        cases = {  # name on the disk -> typed
+            "RADIO.B90": "radio.b90",
+            "radio.b90": "RADIO.B90",
+            "rAdIo.B90": "RaDiO.b90",
+            "Sub/Radio.b90": "SUB\\radio.B90",
+            "sub/radio.b90": "Sub/RADIO.b90",
+            # The PC character set: byte 130 is U+00E9 on the disk.
+            "\u00e9t\u00e9.b90": "\x82t\x82.b90",
+        }
+        for on_disk, typed in cases.items():
+            with self.subTest(on_disk):
+                self.use_fresh_directory()
+                self.put(on_disk, TK931_DATA)
+                self.assertRun(typed, CONVERTED, 0)
+                self.assertEqual(self.read_file(on_disk), h.converted(TK931_DATA, h.TK931))
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,15 @@
+#pragma once
+// The POSIX terminal on a pseudo-terminal of 80 x 25, for the terminal
+// contract: each run's steps run in a child process whose controlling
+// terminal it is (as /dev/tty is a user's), and what the terminal sends
+// is read back by a model of the screen (posix_screen_model.h).
+
+#include <memory>
+
+#include "support/terminal_fixture.h"
+
+namespace talliros::fakes {
+
+std::unique_ptr<TerminalFixture> makePosixTerminalFixture();
+
+}  // namespace talliros::fakes

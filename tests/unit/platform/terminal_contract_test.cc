@@ -1,0 +1,259 @@
+// What every terminal behind the seam must do, run against each system's
+// fixture builder: the in-memory fake here, the POSIX terminal on a
+// pseudo-terminal and the Windows console in their own test files. What
+// reaches the screen and standard output and in which order, what the
+// reads answer, which typed keys are dropped, and the console given back.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "support/fake_terminal.h"
+#include "support/terminal_fixture.h"
+
+namespace talliros::fakes {
+namespace {
+
+std::string statusName(InputStatus status) {
+  switch (status) {
+    case InputStatus::arrived: return "arrived";
+    case InputStatus::timedOut: return "timedOut";
+    case InputStatus::ended: return "ended";
+    case InputStatus::interrupted: return "interrupted";
+  }
+  return "?";
+}
+
+std::string describe(const KeyRead& read) {
+  std::string text = statusName(read.status);
+  if (read.status != InputStatus::arrived) return text;
+  if (read.key.code == KeyCode::character) return text + " " + static_cast<char>(read.key.byte);
+  return text + (read.key.code == KeyCode::enter ? " enter" : " other key");
+}
+
+std::string describe(const ByteRead& read) {
+  std::string text = statusName(read.status);
+  if (read.status == InputStatus::arrived) text += " " + std::to_string(read.value);
+  return text;
+}
+
+void putText(Terminal& terminal, int row, int column, std::string_view text) {
+  terminal.moveCursor(row, column);
+  for (const char c : text) terminal.putGlyph(static_cast<unsigned char>(c));
+}
+
+constexpr int windowBottom = 24;  // of an 80 x 25 screen
+
+TEST_P(TerminalContract, GlyphsLandAtTheCursorEachByteOneCell) {
+  // Control bytes and bytes from 127 up are glyphs too: an ESC must not act.
+  const std::string bytes = "A\x01\x1b[2J\x7f\xdb~";
+  fixture->run({}, [&](Terminal& terminal, TerminalHands&) {
+    terminal.enterProgramMode(windowBottom);
+    terminal.clearScreen();
+    putText(terminal, 1, 1, "blanked by the clear");
+    terminal.clearScreen();
+    putText(terminal, 1, 1, "top");
+    putText(terminal, 3, 78, "end");  // the last column is a cell like any other
+    putText(terminal, 4, 5, bytes);
+    putText(terminal, 5, 1, "xy");
+    putText(terminal, 5, 1, "z");  // the later glyph is the one shown
+    putText(terminal, 2, 1, "second");
+    terminal.flush();
+    return std::string();
+  });
+  EXPECT_EQ(fixture->row(1), "top");
+  EXPECT_EQ(fixture->row(2), "second");
+  EXPECT_EQ(fixture->row(3), std::string(77, ' ') + "end");
+  EXPECT_EQ(fixture->row(4), "    " + bytes);
+  EXPECT_EQ(fixture->row(5), "zy");
+  EXPECT_EQ(fixture->row(6), "");
+  const ScreenCursor cursor = fixture->cursor();
+  EXPECT_EQ(cursor.row, 2);
+  EXPECT_EQ(cursor.column, 7);
+}
+
+TEST_P(TerminalContract, TheWindowScrollsUpAndTheRowBelowItStays) {
+  fixture->run({}, [](Terminal& terminal, TerminalHands&) {
+    terminal.enterProgramMode(windowBottom);
+    terminal.clearScreen();
+    for (int row = 1; row <= windowBottom; ++row) putText(terminal, row, 1, std::to_string(row));
+    putText(terminal, 25, 1, "foot");
+    terminal.scrollWindowUp();
+    terminal.scrollWindowUp();
+    putText(terminal, windowBottom, 1, "new");
+    terminal.flush();
+    return std::string();
+  });
+  EXPECT_EQ(fixture->row(1), "3");
+  EXPECT_EQ(fixture->row(windowBottom - 2), "24");
+  EXPECT_EQ(fixture->row(windowBottom - 1), "");
+  EXPECT_EQ(fixture->row(windowBottom), "new");
+  EXPECT_EQ(fixture->row(25), "foot");
+}
+
+// Bytes for standard output and the bell reach a redirected output in their
+// order; when standard output is the screen, the bytes are dropped (only the
+// screen operations show anything there) and the bell is heard.
+TEST_P(TerminalContract, OutputBytesReachOnlyARedirectedOutputAndTheBellIsHeard) {
+  for (const bool redirected : {false, true}) {
+    TerminalSetUp setUp;
+    setUp.outputRedirected = redirected;
+    fixture->run(setUp, [](Terminal& terminal, TerminalHands&) {
+      terminal.enterProgramMode(windowBottom);
+      terminal.clearScreen();
+      putText(terminal, 1, 1, "screen");
+      terminal.writeOutput("out\r\n");
+      terminal.ringBell();
+      terminal.writeOutput("put");
+      putText(terminal, 2, 1, "more");
+      terminal.flush();
+      return std::string(terminal.outputRedirected() ? "redirected" : "screen");
+    });
+    EXPECT_EQ(fixture->row(1), "screen") << redirected;
+    EXPECT_EQ(fixture->row(2), "more") << redirected;
+    EXPECT_EQ(fixture->row(3), "") << redirected;
+    EXPECT_EQ(fixture->output(), redirected ? "out\r\n\aput" : "") << redirected;
+    const std::optional<int> bells = fixture->bellsHeard();
+    if (bells) {
+      EXPECT_EQ(*bells, redirected ? 0 : 1) << redirected;
+    }
+  }
+}
+
+TEST_P(TerminalContract, ReadsAnswerArrivedTimedOutEndedOrInterrupted) {
+  struct Case {
+    const char* what;
+    TerminalSetUp setUp;
+    TerminalSteps steps;
+    std::string seen;
+  };
+  const auto keys = [](Terminal& terminal, TerminalHands& hands) {
+    terminal.enterProgramMode(windowBottom);
+    hands.typeKeys("a\r");
+    std::string seen = describe(terminal.readKey(-1));
+    seen += ", " + describe(terminal.readKey(-1));
+    return seen + ", " + describe(terminal.readKey(100));
+  };
+  const auto keyBreak = [](Terminal& terminal, TerminalHands& hands) {
+    terminal.enterProgramMode(windowBottom);
+    hands.pressBreak();
+    return describe(terminal.readKey(-1));
+  };
+  const auto bytes = [](Terminal& terminal, TerminalHands&) {
+    terminal.enterProgramMode(windowBottom);
+    std::string seen = describe(terminal.readInputByte());
+    seen += ", " + describe(terminal.readInputByte());
+    return seen + ", " + describe(terminal.readInputByte());
+  };
+  const auto byteBreak = [](Terminal& terminal, TerminalHands& hands) {
+    terminal.enterProgramMode(windowBottom);
+    hands.pressBreak();
+    return describe(terminal.readInputByte());
+  };
+  TerminalSetUp redirected;
+  redirected.inputRedirected = true;
+  redirected.input = "x\n";
+  TerminalSetUp openInput = redirected;
+  openInput.input = "";
+  openInput.inputEnds = false;
+  const Case cases[] = {
+      {"keys", {}, keys, "arrived a, arrived enter, timedOut"},
+      {"a break on the keyboard", {}, keyBreak, "interrupted"},
+      {"a redirected input", redirected, bytes, "arrived 120, arrived 10, ended"},
+      {"a break while a redirected input waits", openInput, byteBreak, "interrupted"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(fixture->run(c.setUp, c.steps), c.seen) << c.what;
+  }
+}
+
+TEST_P(TerminalContract, DiscardingDropsTheKeysTypedSoFarButNoRedirectedByte) {
+  EXPECT_EQ(fixture->run({},
+                         [](Terminal& terminal, TerminalHands& hands) {
+                           terminal.enterProgramMode(windowBottom);
+                           hands.typeKeys("ab");
+                           terminal.discardTypedKeys();
+                           hands.typeKeys("c");
+                           std::string seen = describe(terminal.readKey(-1));
+                           return seen + ", " + describe(terminal.readKey(100));
+                         }),
+            "arrived c, timedOut");
+  TerminalSetUp redirected;
+  redirected.inputRedirected = true;
+  redirected.input = "xy";
+  EXPECT_EQ(fixture->run(redirected,
+                         [](Terminal& terminal, TerminalHands&) {
+                           terminal.enterProgramMode(windowBottom);
+                           terminal.discardTypedKeys();
+                           return describe(terminal.readInputByte());
+                         }),
+            "arrived 120");
+}
+
+// The console is given back as it was found, with the cursor shown where
+// the last output left it; a second restore changes nothing.
+TEST_P(TerminalContract, RestoreGivesTheConsoleBackWithTheCursorWhereOutputLeftIt) {
+  for (const bool secondRestore : {false, true}) {
+    fixture->run({}, [&](Terminal& terminal, TerminalHands&) {
+      terminal.enterProgramMode(windowBottom);
+      terminal.clearScreen();
+      terminal.setCursorVisible(true);
+      terminal.setCursorVisible(false);
+      putText(terminal, 3, 4, "end");
+      terminal.restore();
+      if (secondRestore) terminal.restore();
+      return std::string();
+    });
+    EXPECT_TRUE(fixture->modesAsFound()) << secondRestore;
+    const ScreenCursor cursor = fixture->cursor();
+    EXPECT_TRUE(cursor.visible) << secondRestore;
+    EXPECT_EQ(cursor.row, 3) << secondRestore;
+    EXPECT_EQ(cursor.column, 7) << secondRestore;
+    EXPECT_EQ(fixture->row(3), "   end") << secondRestore;
+  }
+}
+
+// The fake, as the console's tests use it.
+class FakeTerminalFixture final : public TerminalFixture, public TerminalHands {
+ public:
+  std::string run(const TerminalSetUp& setUp, const TerminalSteps& steps) override {
+    terminal_ = std::make_unique<FakeTerminal>();
+    terminal_->setOutputRedirected(setUp.outputRedirected);
+    terminal_->setInputRedirected(setUp.inputRedirected);
+    if (setUp.inputRedirected) {
+      terminal_->typeBytes(setUp.input);
+      // An input that never ends holds only a break for the fake to give.
+      if (!setUp.inputEnds) terminal_->queueInterrupt();
+    }
+    std::string seen = steps(*terminal_, *this);
+    terminal_->restore();
+    return seen;
+  }
+  void typeKeys(std::string_view bytes) override { terminal_->typeBytes(bytes); }
+  void pressBreak() override {
+    if (terminal_->keysLeft() == 0) terminal_->queueInterrupt();
+  }
+
+  std::string row(int row) override { return terminal_->rowTrimmed(row); }
+  ScreenCursor cursor() override {
+    return {terminal_->cursorRow(), terminal_->cursorColumn(), terminal_->cursorVisible()};
+  }
+  std::string output() override { return terminal_->output(); }
+  std::optional<int> bellsHeard() override {
+    return terminal_->outputRedirected() ? 0 : terminal_->bellsRung();
+  }
+  bool modesAsFound() override { return !terminal_->inProgramMode(); }
+
+ private:
+  std::unique_ptr<FakeTerminal> terminal_;
+};
+
+INSTANTIATE_TEST_SUITE_P(Fake, TerminalContract,
+                         ::testing::Values(TerminalFixtureMaker{
+                             "Fake", [] { return std::make_unique<FakeTerminalFixture>(); }}),
+                         terminalFixtureName);
+
+}  // namespace
+}  // namespace talliros::fakes
