@@ -95,9 +95,9 @@ bool isLowSurrogate(char32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 // a device. The handle asks for no access, so the open neither waits nor
 // touches the file's contents.
 bool opensAsDiskFile(const std::wstring& path) {
-  const HANDLE handle = CreateFileW(path.c_str(), 0,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, 0, nullptr);
+  const HANDLE handle =
+      CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, 0, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return true;  // the open itself tells what is wrong
   const bool disk = GetFileType(handle) == FILE_TYPE_DISK;
   CloseHandle(handle);

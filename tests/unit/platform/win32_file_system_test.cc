@@ -175,11 +175,15 @@ TEST_F(Win32FileSystemTest, NamesAreFoundWhateverTheCaseOfTheirLetters) {
     const char* typed;
     const char* contents;
   } rows[] = {
-      {"R\x90.B90", "accent"},        // \u00c9 typed for \u00e9
+      {"R\x90.B90", "accent"},  // \u00c9 typed for \u00e9
       {"R\x82.B90", "accent"},
-      {"B\x81RO.F90", "umlaut"},      // \u00fc typed for \u00dc
-      {"\x90T\x82\\\x80" "A.B90", "cedilla"},
-      {"\x82T\x82\\\x87" "A.B90", "cedilla"},
+      {"B\x81RO.F90", "umlaut"},  // \u00fc typed for \u00dc
+      {"\x90T\x82\\\x80"
+       "A.B90",
+       "cedilla"},
+      {"\x82T\x82\\\x87"
+       "A.B90",
+       "cedilla"},
   };
   for (const auto& row : rows) EXPECT_EQ(contentsOf(row.typed), row.contents) << row.typed;
   // The file is opened under its real name.
@@ -229,8 +233,9 @@ TEST_F(Win32FileSystemTest, ACurrentFolderOfAnyNameIsUsedAsItIs) {
 
     const FullPath path = resolveFullPath("RADIO.B90", disk);
     EXPECT_EQ(fakes::bytesOrFault(disk, resolveEntry(path, disk)), "here");
-    EXPECT_EQ(fakes::bytesOrFault(disk, resolveEntry(resolveFullPath("sub\\r\x82.b90", disk), disk)),
-              "below");
+    EXPECT_EQ(
+        fakes::bytesOrFault(disk, resolveEntry(resolveFullPath("sub\\r\x82.b90", disk), disk)),
+        "below");
     // Created in it under the name the rules made.
     ResolvedEntry created = resolveEntry(resolveFullPath("new.b90", disk), disk);
     ASSERT_EQ(disk.createFile(created), FileFault::none);
@@ -329,15 +334,15 @@ TEST(Win32Names, NamesAreComparedAsWindowsComparesFileNames) {
   };
   const std::vector<Case> cases = {
       {"RADIO.B90", "radio.b90", true},
-      {"R\x90.B90", "r\x82.b90", true},    // \u00c9 and \u00e9
-      {"B\x81RO.F90", "B\x9aRO.F90", true},  // \u00fc and \u00dc
+      {"R\x90.B90", "r\x82.b90", true},        // \u00c9 and \u00e9
+      {"B\x81RO.F90", "B\x9aRO.F90", true},    // \u00fc and \u00dc
       {"\x8e\x99\x9a", "\x84\x94\x81", true},  // \u00c4\u00d6\u00dc and their small letters
-      {"\xe4.B90", "\xe5.b90", true},      // Greek capital and small sigma
-      {"\x80", "\x87", true},              // \u00c7 and \u00e7
-      {"SS", "\xe1", false},                // \u00df has no single capital
+      {"\xe4.B90", "\xe5.b90", true},          // Greek capital and small sigma
+      {"\x80", "\x87", true},                  // \u00c7 and \u00e7
+      {"SS", "\xe1", false},                   // \u00df has no single capital
       {"RADIO.B90", "RADIO.B9", false},
       {"RADIO.B90", "RADIO.B91", false},
-      {"\x82", "E", false},                 // no accent is dropped
+      {"\x82", "E", false},  // no accent is dropped
   };
   Win32FileSystem disk;
   for (const Case& c : cases) {
@@ -351,8 +356,9 @@ TEST(Win32Names, NamesAreComparedAsWindowsComparesFileNames) {
 
 TEST(Win32Names, TheSystemsTextIsKeptUnchanged) {
   for (const std::wstring& text :
-       {std::wstring(L"\u20acuro"), std::wstring(L"\u65e5\u672c"), std::wstring(L"\u041f\u0451\u0442\u0440"),
-        std::wstring(L"\U0001F4FB"), std::wstring(1, L'\xd800') + L"x", std::wstring(1, L'\xdc00'),
+       {std::wstring(L"\u20acuro"), std::wstring(L"\u65e5\u672c"),
+        std::wstring(L"\u041f\u0451\u0442\u0440"), std::wstring(L"\U0001F4FB"),
+        std::wstring(1, L'\xd800') + L"x", std::wstring(1, L'\xdc00'),
         std::wstring(L"\\\\?\\C:\\a b\\\u00e9")}) {
     EXPECT_EQ(systemTextOf(keptSystemText(text)), text);
   }
