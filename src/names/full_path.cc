@@ -25,6 +25,10 @@ struct Segment {
   char separator;
   std::string text;
   bool fromCurrentDirectory = false;
+  // What a current directory's component counts, in the system's characters.
+  std::size_t givenLength = 0;
+
+  std::size_t length() const { return fromCurrentDirectory ? givenLength : text.size(); }
 };
 
 struct Path {
@@ -33,7 +37,7 @@ struct Path {
 
   std::size_t length() const {
     std::size_t total = drive.size();
-    for (const Segment& segment : segments) total += 1 + segment.text.size();
+    for (const Segment& segment : segments) total += 1 + segment.length();
     return total;
   }
 
@@ -142,12 +146,13 @@ int copyName(Path& path, std::string_view rest, char firstSeparator) {
 }
 
 // The current directory's components as they are: the system's own names,
-// whatever bytes they hold.
-std::vector<Segment> directorySegments(const std::vector<std::string>& components) {
+// in its own form, each counted as the system counts its characters.
+std::vector<Segment> directorySegments(const std::vector<std::string>& components,
+                                       FileSystem& drives) {
   std::vector<Segment> segments;
   segments.reserve(components.size());
   for (const std::string& component : components) {
-    segments.push_back({defaultSeparator, component, true});
+    segments.push_back({defaultSeparator, component, true, drives.lengthAsGiven(component)});
   }
   return segments;
 }
@@ -173,7 +178,7 @@ FullPathOutcome buildFullPath(std::string_view name, FileSystem& drives) {
   }
   const auto directory = drives.currentDirectory(letter);
   if (!directory) return {errors::deviceUnavailable, {}};
-  path.segments = directorySegments(*directory);
+  path.segments = directorySegments(*directory, drives);
   if (const int error = copyName(path, name, defaultSeparator)) return {error, {}};
   return {0, path.fullPath()};
 }

@@ -22,8 +22,10 @@ struct FullPath {
   char drive = 'C';
   // The directories from the drive's root on. The first
   // `fromCurrentDirectory` of them are the drive's current directory's own,
-  // as the system gave them: used as they are, never split and never read as
-  // patterns. The others are as the copy rules made them (capitals, 8.3).
+  // as the system gave them, in its own form: used as they are, never
+  // split, converted or read as patterns, and counted toward the length as
+  // the system counts their characters. The others are as the copy rules
+  // made them (capitals, 8.3).
   std::vector<std::string> directories;
   std::size_t fromCurrentDirectory = 0;
   // Empty when the name named a directory; may be a pattern.

@@ -106,11 +106,13 @@ std::optional<std::string> chooseEntry(std::string_view component,
                      [component](std::string_view real) { return standsFor(component, real); });
 }
 
-std::optional<std::string> reachedName(const DirectoryEntry& entry) {
+std::vector<std::string> reachingNames(const DirectoryEntry& entry) {
+  std::vector<std::string> names;
   for (const std::string* candidate : {&entry.name, &entry.shortName}) {
-    if (!candidate->empty() && isValidShortName(raiseToCapitals(*candidate))) return *candidate;
+    if (candidate->empty() || !isValidShortName(raiseToCapitals(*candidate))) continue;
+    if (names.empty() || names.front() != *candidate) names.push_back(*candidate);
   }
-  return std::nullopt;
+  return names;
 }
 
 }  // namespace talliros

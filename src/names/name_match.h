@@ -43,9 +43,10 @@ std::optional<std::string> chooseEntry(
 std::optional<std::string> chooseEntry(std::string_view component,
                                        const std::vector<std::string>& servingNames);
 
-// The name by which the name rules reach an entry: its own when that,
-// raised to capitals, is a valid short name, otherwise the short name the
-// system keeps for it; nothing when it has neither.
-std::optional<std::string> reachedName(const DirectoryEntry& entry);
+// The names by which the name rules reach an entry: its own when that,
+// raised to capitals, is a valid short name, and the short name the system
+// keeps for it beside its own (a name with a blank has both); none when it
+// has neither.
+std::vector<std::string> reachingNames(const DirectoryEntry& entry);
 
 }  // namespace talliros

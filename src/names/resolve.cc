@@ -50,34 +50,41 @@ std::optional<Candidate> choose(FileSystem& files, const std::string& component,
 }
 
 // The entry of `directory` that a component stands for, among those that can
-// serve as `wanted`. The exact name is asked about first, so that it is
-// found without listing the directory; only when it cannot serve are the
-// directory's entries looked through, and only a directory that cannot be
-// listed leaves the exact name's answer standing (what the system finds by
-// a name alone may be no entry of the directory, such as a device). With
-// `orElseAny`, when nothing can serve, the entry of that name that is there
-// all the same, of its own kind.
+// serve as `wanted`, reached by its own name or by its short name. The
+// component is asked about by itself first, so that an entry of exactly that
+// name is found without listing the directory; only when it cannot serve are
+// the directory's entries looked through, and only a directory that cannot
+// be listed leaves the system's answer for the name standing (what the
+// system finds by a name alone may be no entry of the directory, such as a
+// device). With `orElseAny`, when nothing can serve, the entry of that name
+// that is there all the same, of its own kind.
 std::optional<Candidate> findEntry(FileSystem& files, const std::string& directory,
                                    const std::string& component, EntryKind wanted, bool orElseAny) {
-  std::optional<Candidate> exact;
+  std::optional<Candidate> asked;
   if (!isPattern(component)) {
     if (const auto entry = files.entryNamed(directory, component)) {
-      const auto reached = reachedName(*entry);
-      if (reached && *reached == component) {
-        exact = Candidate{*reached, kindOf(*entry)};
-        if (exact->kind == wanted) return exact;
+      for (std::string& name : reachingNames(*entry)) {
+        if (!standsForOn(files, component, name)) continue;
+        const bool exact = name == component;
+        Candidate candidate{std::move(name), kindOf(*entry)};
+        if (exact && candidate.kind == wanted) return candidate;
+        if (!asked || exact) asked = std::move(candidate);
       }
     }
   }
   const auto entries = files.entriesOf(directory);
-  if (!entries) return orElseAny ? exact : std::nullopt;
+  if (!entries) {
+    if (asked && (asked->kind == wanted || orElseAny)) return asked;
+    return std::nullopt;
+  }
   std::vector<Candidate> serving;
   std::vector<Candidate> others;
   for (const DirectoryEntry& entry : *entries) {
-    auto reached = reachedName(entry);
-    if (!reached || !standsForOn(files, component, *reached)) continue;
     const EntryKind kind = kindOf(entry);
-    (kind == wanted ? serving : others).push_back({std::move(*reached), kind});
+    for (std::string& name : reachingNames(entry)) {
+      if (!standsForOn(files, component, name)) continue;
+      (kind == wanted ? serving : others).push_back({std::move(name), kind});
+    }
   }
   if (auto chosen = choose(files, component, std::move(serving))) return chosen;
   if (!orElseAny) return std::nullopt;
@@ -94,9 +101,9 @@ ResolvedEntry resolveEntry(const FullPath& path, FileSystem& files) {
     const std::string& component = path.directories[i];
     if (i < path.fromCurrentDirectory) {
       // The current directory's own names, as the system gave them.
-      const auto entry = files.entryNamed(real, component);
-      if (!entry || entry->type != EntryType::directory) return {EntryKind::noDirectory, {}};
-      real = files.pathInside(real, component);
+      auto inside = files.currentDirectoryInside(real, component);
+      if (!inside) return {EntryKind::noDirectory, {}};
+      real = std::move(*inside);
       continue;
     }
     if (component.empty() || isPattern(component)) return {EntryKind::noDirectory, {}};

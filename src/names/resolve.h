@@ -9,9 +9,11 @@ namespace talliros {
 // Resolves a full path to one real entry. The drive's current directory's
 // own components are taken as they are and must be directories. Every
 // other directory component resolves among directories, the file name
-// among ordinary files (regular files, not hidden); of those, the entry
-// whose name is the component byte for byte wins, asked for by that name
-// alone, otherwise the first in byte order whose name stands for it. The
+// among ordinary files (regular files, not hidden), each entry reached by
+// its own name or by its short name, compared as the system compares names
+// where it has a way of its own; of those, the entry whose name is the
+// component byte for byte wins, asked for by that name alone, otherwise the
+// first in byte order whose name stands for it. The
 // file name may be a pattern (the existence test); a pattern in a directory
 // matches nothing. When no ordinary file serves the file name but another
 // entry of that name is there, the entry is that one (directory or other);

@@ -6,6 +6,7 @@
 // all work on that entry, so the file that was tested is the file that is
 // converted.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -116,8 +117,14 @@ class FileSystem {
   virtual bool driveExists(char letter) = 0;
   // The components of the drive's current directory, outermost first, each
   // as the system gives it (none for the root); nothing when it cannot be
-  // had.
+  // had. They are the system's own names in the system's own form, which
+  // need not be the program's bytes: only the calls below that say so take
+  // them.
   virtual std::optional<std::vector<std::string>> currentDirectory(char letter) = 0;
+  // How many characters a component of a current directory counts toward
+  // the full path's length: the characters of the name as the system gives
+  // it (here one a byte).
+  virtual std::size_t lengthAsGiven(std::string_view component) { return component.size(); }
 
   // Where a path of the drive starts: its root directory in the system's
   // terms; nothing when the letter names no drive of the system.
@@ -129,6 +136,16 @@ class FileSystem {
   // listed answers too; nothing when there is none.
   virtual std::optional<DirectoryEntry> entryNamed(const std::string& directory,
                                                    std::string_view name) = 0;
+  // The directory that a component of a current directory, as
+  // currentDirectory() gave it, names inside `directory`: its path, or
+  // nothing when there is no directory of that name. The name is taken as
+  // it is, never compared nor converted.
+  virtual std::optional<std::string> currentDirectoryInside(const std::string& directory,
+                                                            std::string_view component) {
+    const auto entry = entryNamed(directory, component);
+    if (!entry || entry->type != EntryType::directory) return std::nullopt;
+    return pathInside(directory, component);
+  }
   // Every entry of the directory ("." and ".." aside); nothing when it
   // cannot be listed.
   virtual std::optional<std::vector<DirectoryEntry>> entriesOf(const std::string& directory) = 0;

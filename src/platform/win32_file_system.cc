@@ -52,21 +52,52 @@ char driveLetter(char letter) {
   return letter >= 'A' && letter <= 'Z' ? letter : '\0';
 }
 
-std::string joinPath(const std::string& directory, std::string_view name) {
+// The prefix that makes the system take a full path as it is: no device
+// name, trailing dot or blank is read into it.
+constexpr std::string_view literalPathPrefix = "\\\\?\\";
+
+// A kept path with a component appended, already in the system's form.
+std::string appendKept(const std::string& directory, std::string_view kept) {
   std::string path = directory;
   if (path.back() != '\\') path += '\\';
-  path += name;
+  path += kept;
   return path;
 }
+
+// A kept path with a name of the program (code page 437 bytes) appended.
+std::string joinPath(const std::string& directory, std::string_view name) {
+  return appendKept(directory, keptSystemText(systemName(name)));
+}
+
+void appendUtf8(std::string& out, char32_t code) {
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    out += static_cast<char>(0xC0 | (code >> 6));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    out += static_cast<char>(0xE0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (code >> 18));
+    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+}
+
+bool isHighSurrogate(char32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool isLowSurrogate(char32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
 // Whether the entry opens as a file on a disk. Its attributes do not say:
 // a FIFO is listed as an ordinary file (under Wine), and a device name opens
 // a device. The handle asks for no access, so the open neither waits nor
 // touches the file's contents.
-bool opensAsDiskFile(const std::string& path) {
-  const HANDLE handle = CreateFileW(systemName(path).c_str(), 0,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, 0, nullptr);
+bool opensAsDiskFile(const std::wstring& path) {
+  const HANDLE handle =
+      CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, 0, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return true;  // the open itself tells what is wrong
   const bool disk = GetFileType(handle) == FILE_TYPE_DISK;
   CloseHandle(handle);
@@ -86,10 +117,8 @@ DirectoryEntry entryOf(const std::string& directory, DWORD attributes, std::wstr
   } else if ((attributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) != 0) {
     entry.type = EntryType::other;
   } else {
-    // By the short name where there is one: a long name may end in a dot or
-    // a blank, which a path cannot reach.
-    const std::string& reached = entry.shortName.empty() ? entry.name : entry.shortName;
-    const bool disk = reached.empty() || opensAsDiskFile(joinPath(directory, reached));
+    // By its own name, which the literal path form reaches whatever it holds.
+    const bool disk = opensAsDiskFile(systemTextOf(appendKept(directory, keptSystemText(name))));
     entry.type = disk ? EntryType::file : EntryType::other;
   }
   return entry;
@@ -183,6 +212,50 @@ std::wstring systemName(std::string_view bytes) {
   return name;
 }
 
+std::string keptSystemText(std::wstring_view text) {
+  std::string kept;
+  kept.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char32_t code = static_cast<char16_t>(text[i]);
+    if (isHighSurrogate(code) && i + 1 < text.size() &&
+        isLowSurrogate(static_cast<char16_t>(text[i + 1]))) {
+      code = 0x10000 + ((code - 0xD800) << 10) + (static_cast<char16_t>(text[++i]) - 0xDC00);
+    }
+    appendUtf8(kept, code);
+  }
+  return kept;
+}
+
+std::wstring systemTextOf(std::string_view kept) {
+  std::wstring text;
+  text.reserve(kept.size());
+  for (std::size_t i = 0; i < kept.size();) {
+    const auto lead = static_cast<unsigned char>(kept[i]);
+    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    char32_t code = length == 1   ? lead
+                    : length == 2 ? lead & 0x1F
+                    : length == 3 ? lead & 0x0F
+                                  : lead & 0x07;
+    for (std::size_t k = 1; k < length && i + k < kept.size(); ++k) {
+      code = (code << 6) | (static_cast<unsigned char>(kept[i + k]) & 0x3F);
+    }
+    i += length;
+    if (code >= 0x10000) {
+      code -= 0x10000;
+      text += static_cast<wchar_t>(0xD800 + (code >> 10));
+      text += static_cast<wchar_t>(0xDC00 + (code & 0x3FF));
+    } else {
+      text += static_cast<wchar_t>(code);
+    }
+  }
+  return text;
+}
+
+bool sameFileName(std::wstring_view a, std::wstring_view b) {
+  return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
+                              static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+}
+
 std::optional<std::string> programName(std::wstring_view name) {
   std::string bytes;
   bytes.reserve(name.size());
@@ -205,7 +278,7 @@ char Win32FileSystem::currentDrive() {
 bool Win32FileSystem::driveExists(char letter) {
   const char drive = driveLetter(letter);
   if (drive == '\0') return false;
-  const std::wstring root = {static_cast<wchar_t>(drive), L':', L'\\'};
+  const std::wstring root = systemTextOf(*rootDirectory(drive));
   ULARGE_INTEGER available{};
   ULARGE_INTEGER total{};
   ULARGE_INTEGER free{};
@@ -236,21 +309,22 @@ std::optional<std::vector<std::string>> Win32FileSystem::currentDirectory(char l
   while (start < full.size()) {
     std::size_t end = full.find(L'\\', start);
     if (end == std::wstring::npos) end = full.size();
-    if (end > start) {
-      // A name the code page cannot hold cannot be handed on.
-      auto component = programName(std::wstring_view(full).substr(start, end - start));
-      if (!component) return std::nullopt;
-      components.push_back(std::move(*component));
-    }
+    // The system's own names, whatever characters they hold.
+    if (end > start) components.push_back(keptSystemText(full.substr(start, end - start)));
     start = end + 1;
   }
   return components;
 }
 
+std::size_t Win32FileSystem::lengthAsGiven(std::string_view component) {
+  // The system counts its names in UTF-16 units.
+  return systemTextOf(component).size();
+}
+
 std::optional<std::string> Win32FileSystem::rootDirectory(char letter) {
   const char drive = driveLetter(letter);
   if (drive == '\0') return std::nullopt;
-  return std::string{drive, ':', '\\'};
+  return std::string(literalPathPrefix) + std::string{drive, ':', '\\'};
 }
 
 std::string Win32FileSystem::pathInside(const std::string& directory, std::string_view name) {
@@ -264,19 +338,34 @@ std::optional<DirectoryEntry> Win32FileSystem::entryNamed(const std::string& dir
   if (name.empty() || name.find_first_of("*?<>\"\\/") != std::string_view::npos) {
     return std::nullopt;
   }
-  const std::string path = joinPath(directory, name);
+  const std::wstring path = systemTextOf(joinPath(directory, name));
   // The search for one name gives the entry's own names; in a directory
   // that may be entered but not listed it is refused, and the entry is
   // reached by the name asked for, as the system finds it.
   WIN32_FIND_DATAW found{};
-  const HANDLE search = FindFirstFileW(systemName(path).c_str(), &found);
+  const HANDLE search = FindFirstFileW(path.c_str(), &found);
   if (search != INVALID_HANDLE_VALUE) {
     FindClose(search);
     return entryOf(directory, found.dwFileAttributes, found.cFileName, found.cAlternateFileName);
   }
-  const DWORD attributes = GetFileAttributesW(systemName(path).c_str());
+  const DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return std::nullopt;
   return entryOf(directory, attributes, systemName(name), {});
+}
+
+std::optional<std::string> Win32FileSystem::currentDirectoryInside(const std::string& directory,
+                                                                   std::string_view component) {
+  std::string path = appendKept(directory, component);
+  const DWORD attributes = GetFileAttributesW(systemTextOf(path).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    return std::nullopt;
+  }
+  return path;
+}
+
+std::optional<bool> Win32FileSystem::comparesAsSame(std::string_view wanted,
+                                                    std::string_view realName) {
+  return sameFileName(systemName(wanted), systemName(realName));
 }
 
 // The listing is the system's whole one ("*"): its own wildcard matching,
@@ -285,7 +374,7 @@ std::optional<std::vector<DirectoryEntry>> Win32FileSystem::entriesOf(
     const std::string& directory) {
   std::vector<DirectoryEntry> entries;
   WIN32_FIND_DATAW found{};
-  const HANDLE search = FindFirstFileW(systemName(joinPath(directory, "*")).c_str(), &found);
+  const HANDLE search = FindFirstFileW(systemTextOf(joinPath(directory, "*")).c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) {
     if (GetLastError() == ERROR_FILE_NOT_FOUND) return entries;
     return std::nullopt;
@@ -307,7 +396,7 @@ OpenResult Win32FileSystem::openFile(const ResolvedEntry& entry, FileAccess acce
     case EntryKind::directory:
     case EntryKind::other: return {nullptr, FileFault::other};
   }
-  const std::wstring path = systemName(entry.systemPath);
+  const std::wstring path = systemTextOf(entry.systemPath);
   if (access != FileAccess::readOnly) {
     // The read-only attribute refuses writing to everyone; the system itself
     // lets some users past it.
@@ -335,7 +424,7 @@ FileFault Win32FileSystem::createFile(ResolvedEntry& entry) {
   if (entry.kind == EntryKind::noDirectory) return FileFault::pathNotFound;
   if (entry.kind != EntryKind::missing) return FileFault::other;
   const HANDLE handle =
-      CreateFileW(systemName(entry.systemPath).c_str(), GENERIC_WRITE, shareWithOthers, nullptr,
+      CreateFileW(systemTextOf(entry.systemPath).c_str(), GENERIC_WRITE, shareWithOthers, nullptr,
                   CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   // An entry of that name that is there already (ERROR_FILE_EXISTS) is `other`.
   if (handle == INVALID_HANDLE_VALUE) return lastFault();

@@ -45,6 +45,9 @@ class FaultyFileSystem final : public FileSystem {
   std::optional<std::vector<std::string>> currentDirectory(char letter) override {
     return inner_.currentDirectory(letter);
   }
+  std::size_t lengthAsGiven(std::string_view component) override {
+    return inner_.lengthAsGiven(component);
+  }
   std::optional<std::string> rootDirectory(char letter) override {
     return inner_.rootDirectory(letter);
   }
@@ -55,6 +58,11 @@ class FaultyFileSystem final : public FileSystem {
                                            std::string_view name) override {
     next(FileCall::lookup);
     return inner_.entryNamed(directory, name);
+  }
+  std::optional<std::string> currentDirectoryInside(const std::string& directory,
+                                                    std::string_view component) override {
+    next(FileCall::lookup);
+    return inner_.currentDirectoryInside(directory, component);
   }
   std::optional<std::vector<DirectoryEntry>> entriesOf(const std::string& directory) override {
     next(FileCall::lookup);

@@ -89,11 +89,12 @@ Win32ScratchDirectory::Win32ScratchDirectory() {
 
 Win32ScratchDirectory::~Win32ScratchDirectory() {
   SetCurrentDirectoryW(previous_.c_str());
-  removeTree(path_);
+  removeTree(L"\\\\?\\" + path_);
 }
 
 std::wstring Win32ScratchDirectory::pathOf(const std::wstring& name) const {
-  std::wstring path = path_ + L"\\" + name;
+  // The literal form, which reaches a folder named like a device too.
+  std::wstring path = L"\\\\?\\" + path_ + L"\\" + name;
   for (wchar_t& c : path) {
     if (c == L'/') c = L'\\';
   }
@@ -138,7 +139,7 @@ FullPath fullPathOfDirectory(const std::wstring& realDirectory) {
     std::size_t end = realDirectory.find(L'\\', start);
     if (end == std::wstring::npos) end = realDirectory.size();
     if (end > start) {
-      path.directories.push_back(programName(realDirectory.substr(start, end - start)).value());
+      path.directories.push_back(keptSystemText(realDirectory.substr(start, end - start)));
       path.text += "\\" + path.directories.back();
     }
     start = end + 1;

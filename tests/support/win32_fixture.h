@@ -23,7 +23,8 @@ class Win32ScratchDirectory {
   Win32ScratchDirectory& operator=(const Win32ScratchDirectory&) = delete;
 
   const std::wstring& path() const { return path_; }
-  // A path relative to the directory, "\" or "/" between its names.
+  // The full path, in the literal "\\?\" form, of a path relative to the
+  // directory, "\" or "/" between its names.
   std::wstring pathOf(const std::wstring& name) const;
 
   // A file with the bytes and, when asked, attributes; replaces what was there.

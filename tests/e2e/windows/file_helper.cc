@@ -1,8 +1,9 @@
 // A second Windows program for the end-to-end tests: it does to a file what
 // another program or the user would do on the PC, through the Win32 API.
 //
-//   file_helper hold FILE          opens FILE for reading and writing with no
-//                                  sharing, prints "held", and keeps it open
+//   file_helper hold FILE [read]   opens FILE for reading and writing with no
+//                                  sharing (with "read": letting others read
+//                                  it), prints "held", and keeps it open
 //                                  until its standard input ends
 //   file_helper attributes FILE A  adds the attributes A (letters R, H, S)
 //                                  and prints those the file has afterwards
@@ -41,8 +42,8 @@ int failed(const char* what) {
   return 1;
 }
 
-int hold(const wchar_t* name) {
-  HANDLE file = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+int hold(const wchar_t* name, DWORD sharing) {
+  HANDLE file = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, sharing, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return failed("open");
   say("held");
@@ -99,7 +100,10 @@ int shortName(const wchar_t* name) {
 
 // Built with -municode: the arguments are the wide command line's words.
 int wmain(int argc, wchar_t** argv) {
-  if (argc == 3 && std::wcscmp(argv[1], L"hold") == 0) return hold(argv[2]);
+  if (argc == 3 && std::wcscmp(argv[1], L"hold") == 0) return hold(argv[2], 0);
+  if (argc == 4 && std::wcscmp(argv[1], L"hold") == 0 && std::wcscmp(argv[3], L"read") == 0) {
+    return hold(argv[2], FILE_SHARE_READ);
+  }
   if (argc == 4 && std::wcscmp(argv[1], L"attributes") == 0) return attributes(argv[2], argv[3]);
   if (argc == 3 && std::wcscmp(argv[1], L"short") == 0) return shortName(argv[2]);
   say("usage: file_helper hold FILE | attributes FILE RHS | short FILE");

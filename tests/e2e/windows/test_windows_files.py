@@ -1,6 +1,7 @@
 """The disk system of the PC as Windows keeps it, under Wine: attributes,
 another program's sharing mode, drive letters with their own current
-directories, short names and case."""
+directories, current folders of any name, short names, case, and folders
+named like devices."""
 
 import os
 import random
@@ -31,9 +32,25 @@ class FilesTest(w.WineTest):
         os.makedirs(os.path.dirname(self.path(name)), exist_ok=True)
         self.write_file(name, data)
 
-    def assertRun(self, typed, after, status, command=None):
-        done = self.redirected(typed.encode("latin-1") + b"\r", command)
+    def assertRun(self, typed, after, status, command=None, folder=None):
+        """Runs with `typed` as the name (its characters the bytes of code
+        page 437), in the working directory or its `folder`."""
+        stdin = typed.encode("latin-1") + b"\r"
+        if folder is None:
+            done = self.redirected(stdin, command)
+        else:
+            done = w.run_redirected(stdin, self.path(folder), command)
         self.assertRedirectedOutput(done, h.redirected_dialogue([typed], h.crlf(after)), status)
+
+    def assertFiles(self, expected):
+        """Every file under the working directory, byte for byte: exactly
+        the files of `expected` (name -> contents, "/" between folders)."""
+        found = {}
+        for root, _, names in os.walk(self.workdir):
+            for name in names:
+                relative = os.path.relpath(os.path.join(root, name), self.workdir)
+                found[relative.replace(os.sep, "/")] = self.read_file(relative)
+        self.assertEqual(found, expected)
 
     def attributes(self, name):
         return w.helper("attributes", w.windows_path(self.path(name)), "")
@@ -103,6 +120,26 @@ class Sharing(FilesTest):
                 # Once let go, the same file converts.
                 self.assertRun(name, [layout_of(name).processing, h.COMPLETE], 0)
                 self.assertEqual(self.read_file(name), h.converted(data, layout_of(name)))
+
+
+    def test_file_held_with_read_sharing_only(self):
+        # Opened for reading: the first write is refused.
+        if not os.path.isfile(w.HELPER):
+            self.fail("no file helper at %s (set TALLIROS_FILE_HELPER)" % w.HELPER)
+        self.put("radio.f90", TK931HD_DATA)
+        holder = subprocess.Popen(
+            [w.wine().wine, w.HELPER, "hold", w.windows_path(self.path("radio.f90")), "read"],
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE, env=w.wine().env,
+            start_new_session=True)
+        try:
+            h.read_until(holder.stdout, b"held\r\n", w.TIMEOUT_SECONDS)
+            self.assertRun("radio.f90", [h.TK931HD.processing, "",
+                                         h.report("Path/File access error")], 255)
+        finally:
+            holder.stdin.close()
+            holder.wait(w.TIMEOUT_SECONDS)
+            holder.stdout.close()
+        self.assertFiles({"radio.f90": TK931HD_DATA})
 
 
 class Drives(FilesTest):
@@ -202,13 +239,81 @@ class Names(FilesTest):
             "sub/radio.b90": "Sub/RADIO.b90",
             # The PC character set: byte 130 is U+00E9 on the disk.
             "\u00e9t\u00e9.b90": "\x82t\x82.b90",
+            # Every letter is found whatever its case, as Windows finds it:
+            # byte 144 is U+00C9, byte 129 U+00FC.
+            "r\u00e9.b90": "R\x90.B90",
+            "B\u00dcRO.F90": "b\x81ro.f90",
+            "\u00c9t\u00e9/\u00e7a.b90": "\x82T\x90\\\x80A.B90",
         }
         for on_disk, typed in cases.items():
             with self.subTest(on_disk):
                 self.use_fresh_directory()
-                self.put(on_disk, TK931_DATA)
-                self.assertRun(typed, CONVERTED, 0)
-                self.assertEqual(self.read_file(on_disk), h.converted(TK931_DATA, h.TK931))
+                layout = layout_of(typed)
+                data = TK931HD_DATA if layout is h.TK931HD else TK931_DATA
+                self.put(on_disk, data)
+                self.assertRun(typed, [layout.processing, h.COMPLETE], 0)
+                self.assertFiles({on_disk: h.converted(data, layout)})
+
+    def test_a_name_the_rules_accept_by_its_short_name_too(self):
+        self.put("my radio.b90", TK931_DATA)
+        self.put("my data/radio.f90", TK931HD_DATA)
+        short_file = self.short_name("my radio.b90")
+        short_folder = self.short_name("my data")
+        self.assertTrue(short_file and short_folder, "no short names kept")
+        cases = {  # typed -> file converted
+            "my radio.b90": "my radio.b90",
+            short_file: "my radio.b90",
+            short_file.lower(): "my radio.b90",
+            "my data\\radio.f90": "my data/radio.f90",
+            short_folder + "\\radio.f90": "my data/radio.f90",
+        }
+        for typed, converted in cases.items():
+            with self.subTest(typed):
+                files = {"my radio.b90": TK931_DATA, "my data/radio.f90": TK931HD_DATA}
+                for name, data in files.items():
+                    self.write_file(name, data)
+                layout = layout_of(converted)
+                self.assertRun(typed, [layout.processing, h.COMPLETE], 0)
+                files[converted] = h.converted(files[converted], layout)
+                self.assertFiles(files)
+
+    def test_a_current_folder_of_any_name(self):
+        # The folder's names are the system's, never code page 437's.
+        for folder in ("\u20acuro", "\u65e5\u672c", "\u041f\u0451\u0442\u0440"):
+            cases = {  # typed in the folder -> file converted
+                "radio.b90": folder + "/radio.b90",
+                "sub\\radio.f90": folder + "/sub/radio.f90",
+                "..\\top.b90": "top.b90",
+            }
+            for typed, converted in cases.items():
+                with self.subTest(folder=folder, typed=typed):
+                    self.use_fresh_directory()
+                    files = {folder + "/radio.b90": TK931_DATA,
+                             folder + "/sub/radio.f90": TK931HD_DATA, "top.b90": TK931_DATA}
+                    for name, data in files.items():
+                        self.put(name, data)
+                    layout = layout_of(converted)
+                    self.assertRun(typed, [layout.processing, h.COMPLETE], 0, folder=folder)
+                    files[converted] = h.converted(files[converted], layout)
+                    self.assertFiles(files)
+            with self.subTest(folder=folder, typed="missing.b90"):
+                self.assertRun("missing.b90", [h.not_found("missing.b90")], 0, folder=folder)
+                self.assertFiles(files)
+
+    def test_folders_named_like_devices(self):
+        for folder in ("aux", "con", "nul"):
+            cases = [  # (folder run in, typed)
+                (None, folder + "\\radio.b90"),
+                (folder, "radio.b90"),
+            ]
+            for where, typed in cases:
+                with self.subTest(where=where, typed=typed):
+                    self.use_fresh_directory()
+                    self.put(folder + "/radio.b90", TK931_DATA)
+                    self.put("radio.b90", TK931_DATA)
+                    self.assertRun(typed, CONVERTED, 0, folder=where)
+                    self.assertFiles({folder + "/radio.b90": h.converted(TK931_DATA, h.TK931),
+                                      "radio.b90": TK931_DATA})
 
 
 if __name__ == "__main__":

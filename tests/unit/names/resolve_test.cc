@@ -38,7 +38,13 @@ class ResolveEntry : public ::testing::Test {
     disk.addFile(here + "Long Directory\\x.b90");
     disk.addFile(here + "Long Directory\\Radio data.b90");
     disk.setShortName(here + "Long Directory\\Radio data.b90", "RADIOD~1.B90");
+    disk.addFile(here + "blank\\My radio.b90");
+    disk.setShortName(here + "blank\\My radio.b90", "MYRADI~1.B90");
+    disk.addFile(here + "blank\\My data\\x");
+    disk.setShortName(here + "blank\\My data", "MYDATA~1");
     disk.addFile(here + "Locked\\RADIO.B90");
+    disk.addFile(here + "Locked\\My radio.b90");
+    disk.setShortName(here + "Locked\\My radio.b90", "MYRADI~1.B90");
     disk.addFile(here + "Locked\\other.b90");
     disk.addDirectory(here + "Locked\\SUB");
     disk.setListable(here + "Locked", false);
@@ -79,9 +85,15 @@ TEST_F(ResolveEntry, EachComponentReachesOneEntry) {
       {"longdi~1\\x.b90", EntryKind::ordinaryFile, "LONGDI~1\\x.b90"},
       {"longdi~1\\r*.b90", EntryKind::ordinaryFile, "LONGDI~1\\RADIOD~1.B90"},
       {"long directory\\x.b90", EntryKind::noDirectory, ""},  // LONG DIR.ECT
+      // A name the rules accept is reached by the short name kept beside it too.
+      {"blank\\my radio.b90", EntryKind::ordinaryFile, "blank\\My radio.b90"},
+      {"blank\\myradi~1.b90", EntryKind::ordinaryFile, "blank\\MYRADI~1.B90"},
+      {"blank\\my data\\x", EntryKind::ordinaryFile, "blank\\My data\\x"},
+      {"blank\\mydata~1\\x", EntryKind::ordinaryFile, "blank\\MYDATA~1\\x"},
       // A directory that may not be listed: its entries by their exact names.
       {"locked\\radio.b90", EntryKind::ordinaryFile, "Locked\\RADIO.B90"},
       {"locked\\sub\\", EntryKind::directory, "Locked\\SUB"},
+      {"locked\\myradi~1.b90", EntryKind::ordinaryFile, "Locked\\MYRADI~1.B90"},
       {"locked\\other.b90", EntryKind::missing, "Locked\\OTHER.B90"},
       {"locked\\*.b90", EntryKind::missing, "Locked\\*.B90"},
       // What is not there: where the file would be made, or no directory.

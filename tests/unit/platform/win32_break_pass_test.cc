@@ -59,6 +59,9 @@ class BreakingDisk final : public FileSystem {
   std::optional<std::vector<std::string>> currentDirectory(char letter) override {
     return disk_.currentDirectory(letter);
   }
+  std::size_t lengthAsGiven(std::string_view component) override {
+    return disk_.lengthAsGiven(component);
+  }
   std::optional<std::string> rootDirectory(char letter) override {
     return disk_.rootDirectory(letter);
   }
@@ -69,8 +72,15 @@ class BreakingDisk final : public FileSystem {
                                            std::string_view name) override {
     return disk_.entryNamed(directory, name);
   }
+  std::optional<std::string> currentDirectoryInside(const std::string& directory,
+                                                    std::string_view component) override {
+    return disk_.currentDirectoryInside(directory, component);
+  }
   std::optional<std::vector<DirectoryEntry>> entriesOf(const std::string& directory) override {
     return disk_.entriesOf(directory);
+  }
+  std::optional<bool> comparesAsSame(std::string_view wanted, std::string_view realName) override {
+    return disk_.comparesAsSame(wanted, realName);
   }
   FileFault createFile(ResolvedEntry& entry) override { return disk_.createFile(entry); }
   OpenResult openFile(const ResolvedEntry& entry, FileAccess access) override {

@@ -1,6 +1,7 @@
 // The disk model on a real Windows disk, in a scratch directory: the
 // file system contract, and what is Windows' own: the system's drives,
-// short names, the system attribute and device names, the program's own
+// current folders of any name, short names, names compared as Windows
+// compares them, the system attribute and device names, the program's own
 // patterns, code page 437 names, other programs' sharing, and how the
 // system's error codes become the program's faults.
 
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "datafile/disk_failure.h"
+#include "names/full_path.h"
 #include "names/name_match.h"
 #include "names/resolve.h"
 #include "support/win32_fixture.h"
@@ -133,17 +135,116 @@ TEST_F(Win32FileSystemTest, HiddenSystemDirectoriesAndDevicesAreNeverOrdinaryFil
   EXPECT_EQ(found.kind, EntryKind::ordinaryFile);
   EXPECT_EQ(tail(found.systemPath), "PLAIN.B90");
 
-  // A device name is in no listing; whatever its creation gives, it never
-  // opens as a file.
+  // A device name is in no listing, and the paths the system is handed
+  // never reach the device: a file of that name is created in the
+  // directory, and what is written goes into it.
   for (const char* name : {"NUL", "AUX"}) {
     ResolvedEntry device = resolve(name);
     EXPECT_EQ(device.kind, EntryKind::missing) << name;
-    const FileFault created = disk.createFile(device);
-    if (created == FileFault::none) {
-      EXPECT_EQ(disk.openFile(device, FileAccess::readWrite).fault, FileFault::other) << name;
-    } else {
-      EXPECT_EQ(created, FileFault::other) << name;
-    }
+    ASSERT_EQ(disk.createFile(device), FileFault::none) << name;
+    OpenResult opened = disk.openFile(device, FileAccess::readWrite);
+    ASSERT_EQ(opened.fault, FileFault::none) << name;
+    EXPECT_EQ(opened.file->writeByte('d').count, 1) << name;
+    EXPECT_EQ(opened.file->close(), FileFault::none) << name;
+    EXPECT_EQ(scratch.read(systemName(name)), "d") << name;
+  }
+}
+
+TEST_F(Win32FileSystemTest, FoldersNamedLikeDevicesAreFolders) {
+  for (const wchar_t* folder : {L"aux", L"con", L"nul", L"com1"}) {
+    const std::wstring inside = std::wstring(folder) + L"\\radio.b90";
+    scratch.makeDirectory(folder);
+    scratch.write(inside, "in a folder");
+    const std::string typed = raiseToCapitals(programName(inside).value());
+    EXPECT_EQ(contentsOf(typed), "in a folder") << typed;
+    EXPECT_EQ(resolve(typed + "X").kind, EntryKind::missing) << typed;
+    // The folder as the current folder.
+    ASSERT_TRUE(SetCurrentDirectoryW(scratch.pathOf(folder).c_str()));
+    const FullPath path = resolveFullPath("RADIO.B90", disk);
+    EXPECT_EQ(fakes::bytesOrFault(disk, resolveEntry(path, disk)), "in a folder") << typed;
+    SetCurrentDirectoryW(scratch.path().c_str());
+  }
+}
+
+TEST_F(Win32FileSystemTest, NamesAreFoundWhateverTheCaseOfTheirLetters) {
+  scratch.write(L"r\u00e9.b90", "accent");
+  scratch.write(L"B\u00dcRO.F90", "umlaut");
+  scratch.makeDirectory(L"\u00c9t\u00e9");
+  scratch.write(L"\u00c9t\u00e9\\\u00e7a.b90", "cedilla");
+  const struct {
+    const char* typed;
+    const char* contents;
+  } rows[] = {
+      {"R\x90.B90", "accent"},  // \u00c9 typed for \u00e9
+      {"R\x82.B90", "accent"},
+      {"B\x81RO.F90", "umlaut"},  // \u00fc typed for \u00dc
+      {"\x90T\x82\\\x80"
+       "A.B90",
+       "cedilla"},
+      {"\x82T\x82\\\x87"
+       "A.B90",
+       "cedilla"},
+  };
+  for (const auto& row : rows) EXPECT_EQ(contentsOf(row.typed), row.contents) << row.typed;
+  // The file is opened under its real name.
+  EXPECT_EQ(tail(resolve("R\x90.B90").systemPath), keptSystemText(L"r\u00e9.b90"));
+  EXPECT_EQ(resolve("R\x8a.B90").kind, EntryKind::missing);  // \u00e8 is another letter
+}
+
+TEST_F(Win32FileSystemTest, ANameTheRulesAcceptIsFoundByItsShortNameToo) {
+  scratch.write(L"my radio.b90", "blank");
+  scratch.makeDirectory(L"my data");
+  scratch.write(L"my data\\x.b90", "inside");
+  const std::string shortFile = shortNameOf(scratch.pathOf(L"my radio.b90"));
+  const std::string shortDirectory = shortNameOf(scratch.pathOf(L"my data"));
+  EXPECT_EQ(contentsOf("MY RADIO.B90"), "blank");
+  EXPECT_EQ(contentsOf("MY DATA\\X.B90"), "inside");
+  if (shortFile.empty() || shortFile == "my radio.b90") GTEST_SKIP() << "no short names";
+  EXPECT_EQ(contentsOf(shortFile), "blank");
+  EXPECT_EQ(contentsOf(shortDirectory + "\\X.B90"), "inside");
+  EXPECT_EQ(contentsOf(raiseToCapitals(shortFile)), "blank");
+}
+
+TEST_F(Win32FileSystemTest, ACurrentFolderCountsTheCharactersTheSystemGivesIt) {
+  // A folder of CJK characters that makes the full path of A.B90 129
+  // characters long: three times that many bytes, were they counted.
+  const std::size_t length = maxFullPathLength - scratch.path().size() - 2 - 5;
+  const std::wstring folder(length, L'\u65e5');
+  scratch.makeDirectory(folder);
+  scratch.write(folder + L"\\A.B90", "fits");
+  ASSERT_TRUE(SetCurrentDirectoryW(scratch.pathOf(folder).c_str()));
+  const FullPathOutcome fits = buildFullPath("a.b90", disk);
+  ASSERT_EQ(fits.error, 0);
+  EXPECT_EQ(fakes::bytesOrFault(disk, resolveEntry(fits.path, disk)), "fits");
+  EXPECT_EQ(buildFullPath("ab.b90", disk).error, errors::badFileName);
+  SetCurrentDirectoryW(scratch.path().c_str());
+}
+
+TEST_F(Win32FileSystemTest, ACurrentFolderOfAnyNameIsUsedAsItIs) {
+  for (const std::wstring folder : {L"\u20acuro", L"\u65e5\u672c", L"\u041f\u0451\u0442\u0440"}) {
+    scratch.makeDirectory(folder);
+    scratch.makeDirectory(folder + L"\\SUB");
+    scratch.write(folder + L"\\radio.b90", "here");
+    scratch.write(folder + L"\\SUB\\r\u00e9.b90", "below");
+    ASSERT_TRUE(SetCurrentDirectoryW(scratch.pathOf(folder).c_str()));
+    const auto current = disk.currentDirectory(disk.currentDrive());
+    ASSERT_TRUE(current.has_value());
+    EXPECT_EQ(current->back(), keptSystemText(folder));
+
+    const FullPath path = resolveFullPath("RADIO.B90", disk);
+    EXPECT_EQ(fakes::bytesOrFault(disk, resolveEntry(path, disk)), "here");
+    EXPECT_EQ(
+        fakes::bytesOrFault(disk, resolveEntry(resolveFullPath("sub\\r\x82.b90", disk), disk)),
+        "below");
+    // Created in it under the name the rules made.
+    ResolvedEntry created = resolveEntry(resolveFullPath("new.b90", disk), disk);
+    ASSERT_EQ(disk.createFile(created), FileFault::none);
+    EXPECT_EQ(scratch.read(folder + L"\\NEW.B90"), "");
+    // ".." leaves it.
+    scratch.write(L"up.b90", "up");
+    EXPECT_EQ(fakes::bytesOrFault(disk, resolveEntry(resolveFullPath("..\\up.b90", disk), disk)),
+              "up");
+    SetCurrentDirectoryW(scratch.path().c_str());
   }
 }
 
@@ -162,7 +263,7 @@ TEST_F(Win32FileSystemTest, PatternsFollowTheProgramsRulesNotTheSystems) {
 TEST_F(Win32FileSystemTest, NamesCrossToTheDiskThroughCodePage437) {
   scratch.write(L"r\u00e9.b90", "accent");
   EXPECT_EQ(contentsOf("R\x82.B90"), "accent");
-  EXPECT_EQ(tail(resolve("R\x82.B90").systemPath), "r\x82.b90");
+  EXPECT_EQ(tail(resolve("R\x82.B90").systemPath), keptSystemText(L"r\u00e9.b90"));
 
   ResolvedEntry created = resolve("N\x82W.B90");
   ASSERT_EQ(disk.createFile(created), FileFault::none);
@@ -198,28 +299,75 @@ TEST(Win32Names, BytesGoToTheSystemAndComeBackUnchanged) {
   EXPECT_EQ(programName(L"\U0001F4FB"), std::nullopt);  // beyond the plane: two halves
 }
 
-TEST(Win32Names, AnEntryIsReachedByItsNameOrElseItsShortName) {
+TEST(Win32Names, AnEntryIsReachedByItsNameAndByItsShortName) {
   struct Case {
     const wchar_t* name;
     const wchar_t* shortName;
-    std::optional<std::string> dos;
+    std::vector<std::string> dos;
   };
   const std::vector<Case> cases = {
-      {L"RADIO.B90", L"", "RADIO.B90"},
-      {L"radio.b90", L"", "radio.b90"},  // compared in capitals
-      {L"r\u00e9.b90", L"", "r\x82.b90"},
-      {L"Radio Data File.b90", L"RADIOD~1.B90", "RADIOD~1.B90"},
-      {L"toolongname.b90", L"TOOLON~1.B90", "TOOLON~1.B90"},
-      {L"toolongname.b90", L"", std::nullopt},  // a volume without short names
-      {L"\u0436.b90", L"_~1.B90", "_~1.B90"},
-      {L"\u0436.b90", L"", std::nullopt},
-      {L"a.b.c", L"", std::nullopt},
+      {L"RADIO.B90", L"", {"RADIO.B90"}},
+      {L"radio.b90", L"", {"radio.b90"}},  // compared in capitals
+      {L"RADIO.B90", L"RADIO.B90", {"RADIO.B90"}},
+      {L"r\u00e9.b90", L"", {"r\x82.b90"}},
+      {L"Radio Data File.b90", L"RADIOD~1.B90", {"RADIOD~1.B90"}},
+      {L"toolongname.b90", L"TOOLON~1.B90", {"TOOLON~1.B90"}},
+      {L"toolongname.b90", L"", {}},  // a volume without short names
+      {L"\u0436.b90", L"_~1.B90", {"_~1.B90"}},
+      {L"\u0436.b90", L"", {}},
+      {L"a.b.c", L"", {}},
+      // A name the rules accept that the volume keeps a short name for too.
+      {L"my radio.b90", L"MYRADI~1.B90", {"my radio.b90", "MYRADI~1.B90"}},
   };
   for (const Case& c : cases) {
     const DirectoryEntry entry{EntryType::file, false, programName(c.name).value_or(""),
                                programName(c.shortName).value_or("")};
-    EXPECT_EQ(reachedName(entry), c.dos) << static_cast<int>(c.name[0]);
+    EXPECT_EQ(reachingNames(entry), c.dos) << static_cast<int>(c.name[0]);
   }
+}
+
+TEST(Win32Names, NamesAreComparedAsWindowsComparesFileNames) {
+  struct Case {
+    const char* wanted;  // in the program's bytes, as the rules made it
+    const char* real;
+    bool same;
+  };
+  const std::vector<Case> cases = {
+      {"RADIO.B90", "radio.b90", true},
+      {"R\x90.B90", "r\x82.b90", true},        // \u00c9 and \u00e9
+      {"B\x81RO.F90", "B\x9aRO.F90", true},    // \u00fc and \u00dc
+      {"\x8e\x99\x9a", "\x84\x94\x81", true},  // \u00c4\u00d6\u00dc and their small letters
+      {"\xe4.B90", "\xe5.b90", true},          // Greek capital and small sigma
+      {"\x80", "\x87", true},                  // \u00c7 and \u00e7
+      {"SS", "\xe1", false},                   // \u00df has no single capital
+      {"RADIO.B90", "RADIO.B9", false},
+      {"RADIO.B90", "RADIO.B91", false},
+      {"\x82", "E", false},  // no accent is dropped
+  };
+  Win32FileSystem disk;
+  for (const Case& c : cases) {
+    EXPECT_EQ(disk.comparesAsSame(c.wanted, c.real), c.same) << c.wanted << " " << c.real;
+  }
+  // Letters that code page 437 lacks, as a current folder's names hold them.
+  EXPECT_TRUE(sameFileName(L"\u041f\u0401\u0422\u0420", L"\u043f\u0451\u0442\u0440"));
+  EXPECT_TRUE(sameFileName(L"\u65e5\u672c", L"\u65e5\u672c"));
+  EXPECT_FALSE(sameFileName(L"\u20acURO", L"EURO"));
+}
+
+TEST(Win32Names, TheSystemsTextIsKeptUnchanged) {
+  for (const std::wstring& text :
+       {std::wstring(L"\u20acuro"), std::wstring(L"\u65e5\u672c"),
+        std::wstring(L"\u041f\u0451\u0442\u0440"), std::wstring(L"\U0001F4FB"),
+        std::wstring(1, L'\xd800') + L"x", std::wstring(1, L'\xdc00'),
+        std::wstring(L"\\\\?\\C:\\a b\\\u00e9")}) {
+    EXPECT_EQ(systemTextOf(keptSystemText(text)), text);
+  }
+  EXPECT_EQ(keptSystemText(L"\u20acuro"), "\xe2\x82\xacuro");
+  Win32FileSystem disk;
+  // A name counts as many characters as the system gives it.
+  EXPECT_EQ(disk.lengthAsGiven(keptSystemText(L"\u65e5\u672c")), 2u);
+  EXPECT_EQ(disk.lengthAsGiven(keptSystemText(L"\u20acuro")), 4u);
+  EXPECT_EQ(disk.lengthAsGiven("DATA"), 4u);
 }
 
 TEST(Win32Faults, TheSystemsErrorCodesBecomeTheProgramsMessages) {
