@@ -50,18 +50,17 @@ void reportFileNotFound(Console& console, std::string_view fileName) {
 }  // namespace
 
 void runProgramFlow(Console& console, FileSystem& files, ByteFile& dataFile) {
-  BreakFlag& breaks = console.breakFlag();
   console.clearScreen();
-  checkBreak(breaks);
+  console.checkStep();
   for (std::string_view line : bannerLines) console.printLine(line);
-  checkBreak(breaks);
+  console.checkStep();
   const std::string fileName = console.promptForLine(fileNamePrompt);
-  checkBreak(breaks);
+  console.checkStep();
   const std::string tag = modelTag(fileName);
-  checkBreak(breaks);
+  console.checkStep();
   const ModelLayout* model = modelOfTag(tag);
   const NamedEntry found = findFile(fileName, files);
-  checkBreak(breaks);
+  console.checkStep();
   // The dispatch's three slots: the TK-931 pass and the TK-931HD pass, for
   // the model the tag names, and the not-found report, which a missing file
   // gets whatever its name. A found file of no model gets nothing. A pass
@@ -72,7 +71,7 @@ void runProgramFlow(Console& console, FileSystem& files, ByteFile& dataFile) {
   } else if (model != nullptr) {
     runConversionPass(*model, found, console, files, dataFile);
   }
-  checkBreak(breaks);
+  console.checkStep();
 }
 
 }  // namespace talliros

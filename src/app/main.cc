@@ -27,10 +27,11 @@ int main() {
     exitProcess(255);
   }
   BreakFlag breakRequested{false};
-  startBreakMonitor(&breakRequested);
+  ScreenChangedFlag screenChanged{false};
+  startBreakMonitor(&breakRequested, &screenChanged);
   const auto terminal = makeSystemTerminal();
   const auto files = makeSystemFileSystem();
-  Console console(*terminal, breakRequested);
+  Console console(*terminal, breakRequested, screenChanged);
   ByteFile dataFile;
 
   ProgramEnd end = ProgramEnd::normalEnd();

@@ -1,6 +1,5 @@
 #include "console/console.h"
 
-#include "console/fit_rule.h"
 #include "console/screen.h"
 
 namespace talliros {
@@ -8,18 +7,13 @@ namespace {
 
 constexpr int keyWaitPauseMs = 250;  // lets a key still held at the end go by
 
-// One item under the fit rule: it starts a new line when it does not fit in
-// what is left of this one.
-void emitItem(ConsoleState& console, std::string_view text) {
-  if (needsLineEndFirst(text.size(), usedColumns(console), console.screenWidth)) {
-    emitLineEnd(console);
-  }
-  emitText(console, text);
-}
-
 }  // namespace
 
-Console::Console(Terminal& terminal, BreakFlag& breakRequested) : breakRequested_(breakRequested) {
+Console::Console(Terminal& terminal, BreakFlag& breakRequested)
+    : Console(terminal, breakRequested, ownScreenChanged_) {}
+
+Console::Console(Terminal& terminal, BreakFlag& breakRequested, ScreenChangedFlag& screenChanged)
+    : breakRequested_(breakRequested), screenChanged_(screenChanged) {
   state_.terminal = &terminal;
   state_.outputRedirected = terminal.outputRedirected();
   state_.inputRedirected = terminal.inputRedirected();
@@ -33,18 +27,31 @@ void Console::clearScreen() {
   if (screenExists(state_)) state_.terminal->clearScreen();
   state_.cursorRow = 1;
   state_.cursorColumn = 1;
+  printed_.clear();
   state_.terminal->flush();
 }
 
 void Console::printText(std::string_view text) {
   emitItem(state_, text);
+  record(Printed::Kind::item, text);
   state_.terminal->flush();
 }
 
 void Console::printLine(std::string_view text) {
   emitItem(state_, text);
   emitLineEnd(state_);
+  record(Printed::Kind::item, text);
+  record(Printed::Kind::lineEnd);
   state_.terminal->flush();
+}
+
+void Console::record(Printed::Kind kind, std::string_view text, std::size_t cursor) {
+  printed_.push_back({kind, std::string(text), cursor});
+}
+
+void Console::checkStep() {
+  if (screenChanged_.load()) drawAgain();
+  checkBreak(breakRequested_);
 }
 
 void Console::restoreConsole() {
@@ -60,11 +67,13 @@ void Console::restoreConsole() {
 
 void Console::printRaw(std::string_view text) {
   emitText(state_, text);
+  record(Printed::Kind::text, text);
   state_.terminal->flush();
 }
 
 void Console::lineEndNow() {
   emitLineEnd(state_);
+  record(Printed::Kind::lineEnd);
   state_.terminal->flush();
 }
 
@@ -77,12 +86,15 @@ bool Console::bothStreamsAreConsole() const {
 void Console::pauseBeforeKeyWait() { state_.terminal->pause(keyWaitPauseMs); }
 
 // One key ends the wait unseen (a key is read whole, so nothing of it is
-// left behind), and so does a break or the console's end.
+// left behind), and so does a break or the console's end. A new size is
+// followed while it waits.
 void Console::waitForAnyKey() {
   for (;;) {
     const InputStatus status = state_.terminal->readKey(-1).status;
     if (status == InputStatus::arrived || status == InputStatus::ended) return;
-    if (status == InputStatus::interrupted && breakRequested_.load()) return;
+    if (status != InputStatus::interrupted) continue;
+    if (screenChanged_.load()) drawAgain();
+    if (breakRequested_.load()) return;
   }
 }
 

@@ -4,8 +4,10 @@
 // screen of a terminal or on redirected standard streams. main makes the
 // one console of the program and lends it to every step.
 
+#include <atomic>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/terminal.h"
 #include "termination/call_site.h"
@@ -26,17 +28,58 @@ struct ConsoleState {
   int outputColumn = 1;  // next column of a redirected standard output
 };
 
+// The screen must be drawn again: the window took a new size, or the program
+// has just taken the terminal back from someone else (after a stop). main
+// owns it beside the break flag and hands it to the platform's monitor
+// (startBreakMonitor), which stores true from a signal handler or another
+// thread; a set flag ends any key wait (interrupted), as a break does.
+// Whatever else takes the terminal back sets it too and calls drawAgain.
+using ScreenChangedFlag = std::atomic<bool>;
+
+// One piece of what the console has put on the screen since the last clear,
+// kept so that the screen can be drawn again at another size.
+struct Printed {
+  enum class Kind {
+    item,           // printText's or printLine's text, under the fit rule
+    text,           // bytes written as they are (the prompt, the ending's words)
+    lineEnd,        // a line end
+    screenLineEnd,  // a line end on the screen only (redirected output)
+    editedLine,     // a line the editor showed, left with its cursor at `cursor`
+  };
+  Kind kind;
+  std::string text;
+  std::size_t cursor = 0;
+};
+
+class LineView;
+struct EditLine;
+
 class Console {
  public:
   // Looks at the streams and the screen and sets the terminal up. The line
   // input and the ending's key wait look at `breakRequested`, the flag of
-  // the keyboard monitor.
+  // the keyboard monitor, and at `screenChanged`; without one the console
+  // has a flag of its own, which only the program's own code sets.
+  Console(Terminal& terminal, BreakFlag& breakRequested, ScreenChangedFlag& screenChanged);
   Console(Terminal& terminal, BreakFlag& breakRequested);
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
 
   const ConsoleState& state() const { return state_; }
   BreakFlag& breakFlag() { return breakRequested_; }
+  ScreenChangedFlag& screenChangedFlag() { return screenChanged_; }
+
+  // Before every step of the flow and the pass: draws the screen again when
+  // it changed, then ends the program as a user break when one is pending.
+  void checkStep();
+  // Takes the screen-changed flag, reads W and H again and draws the screen
+  // again from the top as the same dialogue, printed from its start at this
+  // size, would stand now: what was printed since the last clear, laid out
+  // again under the fit rule and the scroll window of this size (its last
+  // rows when there are more than the window holds), and the line being
+  // edited with its text and its cursor. Later output follows the new size.
+  // Without a screen nothing is drawn.
+  void drawAgain();
 
   void clearScreen();
   void printText(std::string_view text);
@@ -58,8 +101,19 @@ class Console {
   void waitForAnyKey();       // one key, not shown; a break ends it too
 
  private:
+  std::string editLine(CallSite site);
+  // What the screen shows on the cursor's row before the cursor.
+  std::string rowBeforeCursor() const;
+  void record(Printed::Kind kind, std::string_view text = {}, std::size_t cursor = 0);
+
   ConsoleState state_;
   BreakFlag& breakRequested_;
+  ScreenChangedFlag ownScreenChanged_{false};
+  ScreenChangedFlag& screenChanged_;
+  std::vector<Printed> printed_;  // since the last clear
+  // The line being edited and its view, while the editor runs.
+  const EditLine* editedLine_ = nullptr;
+  LineView* lineView_ = nullptr;
 };
 
 }  // namespace talliros

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "console/fit_rule.h"
+
 namespace talliros {
 namespace {
 
@@ -48,6 +50,13 @@ void emitLineEnd(ConsoleState& console) {
     return;
   }
   screenLineEnd(console);
+}
+
+void emitItem(ConsoleState& console, std::string_view text) {
+  if (needsLineEndFirst(text.size(), usedColumns(console), console.screenWidth)) {
+    emitLineEnd(console);
+  }
+  emitText(console, text);
 }
 
 int usedColumns(const ConsoleState& console) {

@@ -15,6 +15,9 @@ void screenLineEnd(ConsoleState& console);
 // Output of items and line ends, to the screen or to a redirected output.
 void emitText(ConsoleState& console, std::string_view text);
 void emitLineEnd(ConsoleState& console);
+// An item under the fit rule: it starts a new line when it does not fit in
+// what is left of this one.
+void emitItem(ConsoleState& console, std::string_view text);
 int usedColumns(const ConsoleState& console);
 
 }  // namespace talliros

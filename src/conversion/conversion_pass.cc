@@ -11,28 +11,27 @@ constexpr std::string_view unsupportedNotice =
 
 void runConversionPass(const ModelLayout& layout, const NamedEntry& named, Console& console,
                        FileSystem& files, ByteFile& file) {
-  BreakFlag& breaks = console.breakFlag();
   bool unsupportedNoticeShown = false;  // once per run, and the pass runs once
-  checkBreak(breaks);
+  console.checkStep();
   console.printLine(layout.processingLine);
-  checkBreak(breaks);
+  console.checkStep();
   openByteFile(file, named, files);
   for (int base = layout.firstBlock; base <= layout.lastBlock; base += layout.blockStride) {
-    checkBreak(breaks);
+    console.checkStep();
     for (int i = 0; i < layout.entriesPerBlock; ++i) {
-      checkBreak(breaks);
+      console.checkStep();
       const Position lowPosition = base + entryOffsetInBlock + 2 * i;
-      checkBreak(breaks);
+      console.checkStep();
       const std::uint8_t low = readByteAt(file, lowPosition);
-      checkBreak(breaks);
+      console.checkStep();
       const std::uint8_t high = readByteAt(file, lowPosition + 1);
-      checkBreak(breaks);
+      console.checkStep();
       const ConvertedEntry converted = convertChannelEntry(high, low);
       if (converted.unsupportedChannel && !unsupportedNoticeShown) {
         console.printLine(unsupportedNotice);
         unsupportedNoticeShown = true;
       }
-      checkBreak(breaks);
+      console.checkStep();
       writeByteAt(file, lowPosition, converted.entry.low);
       // No break between an entry's two bytes, and a failed high byte puts
       // the low one back: half of a moved entry names another valid
@@ -41,9 +40,9 @@ void runConversionPass(const ModelLayout& layout, const NamedEntry& named, Conso
       writeHighByteAt(file, lowPosition + 1, converted.entry.high, low);
     }
   }
-  checkBreak(breaks);
+  console.checkStep();
   closeByteFile(file);
-  checkBreak(breaks);
+  console.checkStep();
   console.printLine("Process Complete");
 }
 

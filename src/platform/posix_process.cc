@@ -25,6 +25,7 @@ namespace {
 // from a signal handler.
 static_assert(std::atomic<bool>::is_always_lock_free);
 std::atomic<bool>* theBreakFlag = nullptr;
+std::atomic<bool>* theScreenChangedFlag = nullptr;
 
 // The break key, and the requests to stop that are handled like it so that
 // the data file is closed at a step boundary and the terminal restored.
@@ -41,14 +42,18 @@ struct SavedHandler {
   int signal;
   struct sigaction action;
 };
-SavedHandler
-    savedHandlers[std::size(breakSignals) + std::size(fatalSignals) + std::size(ignoredSignals)];
+SavedHandler savedHandlers[std::size(breakSignals) + std::size(fatalSignals) +
+                           std::size(ignoredSignals) + 1];
 int savedCount = 0;
 
 void onBreakSignal(int signal) {
   if (signal == SIGHUP) terminalHungUp = 1;
   if (signal != SIGINT) stopRequested = 1;
   if (theBreakFlag != nullptr) theBreakFlag->store(true);
+}
+
+void onWindowSizeSignal(int) {
+  if (theScreenChangedFlag != nullptr) theScreenChangedFlag->store(true);
 }
 
 // A break signal that is ignored when the program starts (nohup, a
@@ -80,18 +85,21 @@ void install(int signal, void (*handler)(int), int flags) {
 }  // namespace
 
 std::atomic<bool>* breakFlag() { return theBreakFlag; }
+std::atomic<bool>* screenChangedFlag() { return theScreenChangedFlag; }
 
 void blockBreakSignals(sigset_t* previous) {
   sigset_t set;
   sigemptyset(&set);
   for (int signal : breakSignals) sigaddset(&set, signal);
+  sigaddset(&set, SIGWINCH);
   sigprocmask(SIG_BLOCK, &set, previous);
 }
 
 }  // namespace posix
 
-void startBreakMonitor(std::atomic<bool>* breakFlag) {
+void startBreakMonitor(std::atomic<bool>* breakFlag, std::atomic<bool>* screenChanged) {
   posix::theBreakFlag = breakFlag;
+  posix::theScreenChangedFlag = screenChanged;
   if (posix::savedCount > 0) return;
   // No SA_RESTART: a wait for a key must end when the break key is pressed.
   for (int signal : posix::breakSignals) {
@@ -101,6 +109,10 @@ void startBreakMonitor(std::atomic<bool>* breakFlag) {
     posix::install(signal, posix::onFatalSignal, SA_RESETHAND | SA_NODEFER);
   }
   for (int signal : posix::ignoredSignals) posix::install(signal, SIG_IGN, 0);
+  // A new window size. The key wait (ppoll) ends on it whatever the flags;
+  // SA_RESTART keeps every other call, such as a read of the data file on a
+  // slow file system, from failing with EINTR because the window was resized.
+  posix::install(SIGWINCH, posix::onWindowSizeSignal, SA_RESTART);
 }
 
 void stopBreakMonitor() {

@@ -18,7 +18,11 @@ extern volatile std::sig_atomic_t stopRequested;
 // too, so that a break that arrives just before a wait is not slept through.
 std::atomic<bool>* breakFlag();
 
-// The signals that act as the break key.
+// The flag that SIGWINCH sets; null when nobody watches the size.
+std::atomic<bool>* screenChangedFlag();
+
+// The signals that act as the break key, and SIGWINCH, which ends a key
+// wait too.
 void blockBreakSignals(sigset_t* previous);
 
 // Puts the terminal's modes and screen back from inside a signal handler.

@@ -124,15 +124,18 @@ std::size_t bytesWaiting(int fd) {
 }
 
 // One byte of standard input within timeoutMs (< 0: as long as it takes).
-// A break, pending or arriving while it waits, ends the wait; after a request
-// to stop, a wait that has no break to hand up ends at once.
+// A break or a new window size, pending or arriving while it waits, ends the
+// wait; after a request to stop, a wait that has no break to hand up ends at
+// once.
 ByteRead waitForInputByte(bool keyboard, int timeoutMs) {
   // The break signals stay blocked from the look at the flags until ppoll
   // waits, so that a break arriving in between still ends the wait.
   sigset_t previous;
   posix::blockBreakSignals(&previous);
   const std::atomic<bool>* flag = posix::breakFlag();
-  const bool breakPending = flag != nullptr && flag->load();
+  const std::atomic<bool>* screenFlag = posix::screenChangedFlag();
+  const bool breakPending = (flag != nullptr && flag->load()) ||
+                            (screenFlag != nullptr && screenFlag->load());
   if (breakPending || posix::stopRequested || (keyboard && terminalGone(STDIN_FILENO))) {
     sigprocmask(SIG_SETMASK, &previous, nullptr);
     return {breakPending ? InputStatus::interrupted : InputStatus::ended, 0};
@@ -251,6 +254,20 @@ void PosixTerminal::enterProgramMode(int windowBottom) {
   cursorRow_ = 1;
   cursorColumn_ = 1;
   flush();
+}
+
+void PosixTerminal::setScrollWindow(int windowBottom) {
+  if (screenFd_ < 0 || !saved.active) return;
+  windowBottom_ = windowBottom;
+  screenWidth_ = screenSize().width;
+  if (windowBottom_ > 1) {
+    screenBuffer_ += "\x1b[1;";
+    appendNumber(screenBuffer_, windowBottom_);
+    screenBuffer_ += 'r';
+  } else {
+    screenBuffer_ += "\x1b[r";  // a one-row window is scrolled by blanking it
+  }
+  cursorKnown_ = false;  // setting the scroll window homes the cursor
 }
 
 void PosixTerminal::restore() {

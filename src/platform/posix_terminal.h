@@ -27,6 +27,7 @@ class PosixTerminal final : public Terminal {
   ScreenSize screenSize() const override;
 
   void enterProgramMode(int windowBottom) override;
+  void setScrollWindow(int windowBottom) override;
   void restore() override;
 
   void clearScreen() override;

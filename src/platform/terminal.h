@@ -49,6 +49,9 @@ class Terminal {
   // the break key seen by the break monitor) with rows 1 to windowBottom as
   // the scroll window and the cursor hidden.
   virtual void enterProgramMode(int windowBottom) = 0;
+  // After the screen took a new size: rows 1 to windowBottom are the scroll
+  // window from now on, and the screen operations follow the new width.
+  virtual void setScrollWindow(int windowBottom) = 0;
   // Gives the console back as it was found, leaving the cursor where the
   // last output left it. Harmless when called again.
   virtual void restore() = 0;

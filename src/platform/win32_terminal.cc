@@ -61,6 +61,9 @@ namespace {
 constexpr DWORD bellFrequencyHz = 750;
 constexpr DWORD bellDurationMs = 150;
 constexpr int maxRepeats = 64;
+// Some console hosts (Wine's among them) send no record when the window takes
+// a new size: a key wait looks at the size this often.
+constexpr DWORD sizeLookMs = 200;
 
 // The console as the program found it; kept where a fault can reach it.
 struct SavedConsole {
@@ -192,6 +195,7 @@ void Win32Terminal::takeWindow() {
   windowLeft_ = info.srWindow.Left;
   windowTop_ = info.srWindow.Top;
   width_ = info.srWindow.Right - info.srWindow.Left + 1;
+  height_ = info.srWindow.Bottom - info.srWindow.Top + 1;
   attributes_ = info.wAttributes;  // the colours the program leaves as they are
 }
 
@@ -215,6 +219,13 @@ void Win32Terminal::enterProgramMode(int windowBottom) {
     WaitForSingleObject(keyboard_, 0);
   }
   setCursorVisible(false);
+}
+
+void Win32Terminal::setScrollWindow(int windowBottom) {
+  if (!hasScreen()) return;
+  writeGlyphRun();
+  takeWindow();
+  windowBottom_ = std::max(1, windowBottom);
 }
 
 void Win32Terminal::restore() {
@@ -343,11 +354,18 @@ KeyRead Win32Terminal::readKey(int timeoutMs) {
   const ULONGLONG start = GetTickCount64();
   for (;;) {
     if (win32::consoleClosing()) return {InputStatus::ended, {}};
+    if (win32::screenChangePending()) return {InputStatus::interrupted, {}};
+    if (windowResized() && win32::noteScreenChanged()) return {InputStatus::interrupted, {}};
     DWORD remaining = INFINITE;
+    bool timeIsOurs = true;
     if (timeoutMs >= 0) {
       const ULONGLONG elapsed = GetTickCount64() - start;
       const auto limit = static_cast<ULONGLONG>(timeoutMs);
       remaining = elapsed >= limit ? 0 : static_cast<DWORD>(limit - elapsed);
+    }
+    if (remaining > sizeLookMs) {
+      remaining = sizeLookMs;
+      timeIsOurs = false;
     }
     switch (waitOrBreak(keyboard_, remaining)) {
       case Woken::handle: break;
@@ -356,7 +374,9 @@ KeyRead Win32Terminal::readKey(int timeoutMs) {
         // the break key may still wait in the input, and go to the line first.
         if (const auto key = waitingKey()) return {InputStatus::arrived, *key};
         return {InputStatus::interrupted, {}};
-      case Woken::timedOut: return {InputStatus::timedOut, {}};
+      case Woken::timedOut:
+        if (timeIsOurs) return {InputStatus::timedOut, {}};
+        continue;  // only the look at the size was due
       case Woken::failed: return {InputStatus::ended, {}};
     }
     DWORD waiting = 0;
@@ -370,8 +390,17 @@ KeyRead Win32Terminal::readKey(int timeoutMs) {
     if (!ReadConsoleInputW(keyboard_, &record, 1, &read) || read == 0) {
       return {InputStatus::ended, {}};
     }
+    if (record.EventType == WINDOW_BUFFER_SIZE_EVENT && win32::noteScreenChanged()) {
+      return {InputStatus::interrupted, {}};
+    }
     if (const auto key = keyOf(record)) return {InputStatus::arrived, *key};
   }
+}
+
+bool Win32Terminal::windowResized() const {
+  if (!saved.active.load()) return false;
+  const ScreenSize now = screenSize();
+  return now.width != width_ || now.height != height_;
 }
 
 std::optional<Key> Win32Terminal::keyOf(const INPUT_RECORD& record) {

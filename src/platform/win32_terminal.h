@@ -32,6 +32,7 @@ class Win32Terminal final : public Terminal {
   ScreenSize screenSize() const override;
 
   void enterProgramMode(int windowBottom) override;
+  void setScrollWindow(int windowBottom) override;
   void restore() override;
 
   void clearScreen() override;
@@ -60,6 +61,8 @@ class Win32Terminal final : public Terminal {
   // The key of the next record already waiting in the console input, passing
   // over records that are no key; nothing when none waits.
   std::optional<Key> waitingKey();
+  // The window's size is not the one the program laid the screen out for.
+  bool windowResized() const;
 
   HANDLE output_;
   HANDLE input_;
@@ -74,6 +77,7 @@ class Win32Terminal final : public Terminal {
   SHORT windowLeft_ = 0;
   SHORT windowTop_ = 0;
   int width_ = 80;
+  int height_ = 25;
   int windowBottom_ = 1;
   WORD attributes_ = 7;
 

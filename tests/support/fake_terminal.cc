@@ -40,6 +40,9 @@ void FakeTerminal::pressKey(KeyCode code) {
 
 void FakeTerminal::queueTimeout() { script_.push_back({InputStatus::timedOut, {}, 0, false}); }
 void FakeTerminal::queueEnd() { script_.push_back({InputStatus::ended, {}, 0, false}); }
+void FakeTerminal::queueResize(int width, int height) {
+  script_.push_back({InputStatus::interrupted, {}, 0, false, width, height});
+}
 void FakeTerminal::queueInterrupt() { script_.push_back({InputStatus::interrupted, {}, 0, false}); }
 
 std::string FakeTerminal::row(int row) const {
@@ -154,6 +157,11 @@ FakeTerminal::ScriptEntry FakeTerminal::nextEntry(bool timesOut) {
   if (script_.empty()) return {timesOut ? InputStatus::timedOut : InputStatus::ended, {}, 0, false};
   const ScriptEntry next = script_.front();
   script_.pop_front();
+  if (next.newWidth > 0) {
+    setSize(next.newWidth, next.newHeight);
+    if (screenChangedFlag_ != nullptr) screenChangedFlag_->store(true);
+    return next;
+  }
   if (next.status == InputStatus::interrupted && onInterrupt_) onInterrupt_();
   return next;
 }

@@ -49,6 +49,11 @@ class FakeTerminal final : public Terminal {
   void queueTimeout();          // nothing arrives within the time asked
   void queueEnd();
   void queueInterrupt();  // a break is pending; runs onInterrupt first
+  // The window takes a new size (its grid blanked, as a terminal may leave
+  // it in any state) and the read ends as interrupted, with the flag that
+  // setScreenChangedFlag gave set.
+  void queueResize(int width, int height);
+  void setScreenChangedFlag(std::atomic<bool>* flag) { screenChangedFlag_ = flag; }
   // Runs when an interrupt entry is popped, before it is returned: lets a
   // test make the break pending that the entry stands for.
   void setOnInterrupt(std::function<void()> action) { onInterrupt_ = std::move(action); }
@@ -95,6 +100,7 @@ class FakeTerminal final : public Terminal {
   bool hasScreen() const override { return hasScreen_; }
   ScreenSize screenSize() const override { return {width_, height_}; }
   void enterProgramMode(int windowBottom) override;
+  void setScrollWindow(int windowBottom) override { windowBottom_ = windowBottom; }
   void restore() override;
   void clearScreen() override;
   void moveCursor(int row, int column) override;
@@ -115,6 +121,8 @@ class FakeTerminal final : public Terminal {
     Key key;
     unsigned char byte;
     bool keyOnly;  // pressKey's: no byte stands for it
+    int newWidth = 0;  // a resize's
+    int newHeight = 0;
   };
 
   unsigned char& cell(int row, int column);
@@ -144,6 +152,7 @@ class FakeTerminal final : public Terminal {
   std::deque<ScriptEntry> script_;
   std::function<void()> onInterrupt_;
   const std::atomic<bool>* breakFlag_ = nullptr;
+  std::atomic<bool>* screenChangedFlag_ = nullptr;
 };
 
 }  // namespace talliros
