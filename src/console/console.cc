@@ -54,7 +54,7 @@ void Console::checkStep() {
   checkBreak(breakRequested_);
 }
 
-void Console::restoreConsole() {
+void Console::leaveCursorForShell() {
   if (screenExists(state_)) {
     // The terminal's cursor goes where the model says the last output left
     // it, so the shell's prompt comes there; a row just filled wraps first.
@@ -62,6 +62,10 @@ void Console::restoreConsole() {
     state_.terminal->moveCursor(state_.cursorRow, state_.cursorColumn);
   }
   state_.terminal->flush();
+}
+
+void Console::restoreConsole() {
+  leaveCursorForShell();
   state_.terminal->restore();
 }
 

@@ -78,7 +78,10 @@ class Console {
   // again under the fit rule and the scroll window of this size (its last
   // rows when there are more than the window holds), and the line being
   // edited with its text and its cursor. Later output follows the new size.
-  // Without a screen nothing is drawn.
+  // Without a screen nothing is drawn. A stop that the user asked for is
+  // made first, the terminal given back as at the end; after a continue the
+  // terminal is taken again, and while the program may not drive it (a
+  // background job) nothing is drawn until it is continued in front.
   void drawAgain();
 
   void clearScreen();
@@ -105,6 +108,9 @@ class Console {
   // What the screen shows on the cursor's row before the cursor.
   std::string rowBeforeCursor() const;
   void record(Printed::Kind kind, std::string_view text = {}, std::size_t cursor = 0);
+  // The terminal's cursor where the last output left it, for the shell.
+  void leaveCursorForShell();
+  void makeRequestedStop();
 
   ConsoleState state_;
   BreakFlag& breakRequested_;

@@ -18,6 +18,8 @@ namespace posix {
 
 volatile std::sig_atomic_t terminalHungUp = 0;
 volatile std::sig_atomic_t stopRequested = 0;
+volatile std::sig_atomic_t stopAsked = 0;
+volatile std::sig_atomic_t continued = 0;
 
 namespace {
 
@@ -37,13 +39,16 @@ constexpr int fatalSignals[] = {SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,  SIGABRT, SIG
 // A write to a closed pipe, or past the file size limit, fails instead of
 // killing the process.
 constexpr int ignoredSignals[] = {SIGPIPE, SIGXFSZ};
+// Signals after which the screen is drawn again: a new size, a stop (the
+// terminal is given back first) and a continue (taken back first).
+constexpr int screenSignals[] = {SIGWINCH, SIGTSTP, SIGCONT};
 
 struct SavedHandler {
   int signal;
   struct sigaction action;
 };
 SavedHandler savedHandlers[std::size(breakSignals) + std::size(fatalSignals) +
-                           std::size(ignoredSignals) + 1];
+                           std::size(ignoredSignals) + std::size(screenSignals)];
 int savedCount = 0;
 
 void onBreakSignal(int signal) {
@@ -53,6 +58,18 @@ void onBreakSignal(int signal) {
 }
 
 void onWindowSizeSignal(int) {
+  if (theScreenChangedFlag != nullptr) theScreenChangedFlag->store(true);
+}
+
+// A stop asked for waits for the step boundary, like a break: the terminal is
+// given back there, and no stop falls between the two bytes of one entry.
+void onStopSignal(int) {
+  stopAsked = 1;
+  if (theScreenChangedFlag != nullptr) theScreenChangedFlag->store(true);
+}
+
+void onContinueSignal(int) {
+  continued = 1;
   if (theScreenChangedFlag != nullptr) theScreenChangedFlag->store(true);
 }
 
@@ -91,8 +108,28 @@ void blockBreakSignals(sigset_t* previous) {
   sigset_t set;
   sigemptyset(&set);
   for (int signal : breakSignals) sigaddset(&set, signal);
-  sigaddset(&set, SIGWINCH);
+  for (int signal : screenSignals) sigaddset(&set, signal);
   sigprocmask(SIG_BLOCK, &set, previous);
+}
+
+void stopThisProcess() {
+  stopAsked = 0;
+  struct sigaction byDefault {};
+  byDefault.sa_handler = SIG_DFL;
+  sigemptyset(&byDefault.sa_mask);
+  struct sigaction handled {};
+  if (sigaction(SIGTSTP, &byDefault, &handled) != 0) return;
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  sigset_t previous;
+  sigprocmask(SIG_UNBLOCK, &stop, &previous);
+  // The stop takes place here, before raise returns. SIGTSTP, not SIGSTOP,
+  // so that the shell reports the job as stopped from the terminal.
+  (void)std::raise(SIGTSTP);
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
+  sigaction(SIGTSTP, &handled, nullptr);
+  continued = 1;  // also when the system did not stop the process
 }
 
 }  // namespace posix
@@ -113,6 +150,12 @@ void startBreakMonitor(std::atomic<bool>* breakFlag, std::atomic<bool>* screenCh
   // SA_RESTART keeps every other call, such as a read of the data file on a
   // slow file system, from failing with EINTR because the window was resized.
   posix::install(SIGWINCH, posix::onWindowSizeSignal, SA_RESTART);
+  // A stop asked for from the terminal, and a continue; as above, only a
+  // key wait ends on them. A stop that was ignored at start (a shell without
+  // job control) stays ignored. SIGSTOP cannot be caught: the continue after
+  // it is seen all the same.
+  if (!posix::ignoredAtStart(SIGTSTP)) posix::install(SIGTSTP, posix::onStopSignal, SA_RESTART);
+  posix::install(SIGCONT, posix::onContinueSignal, SA_RESTART);
 }
 
 void stopBreakMonitor() {

@@ -18,12 +18,27 @@ extern volatile std::sig_atomic_t stopRequested;
 // too, so that a break that arrives just before a wait is not slept through.
 std::atomic<bool>* breakFlag();
 
-// The flag that SIGWINCH sets; null when nobody watches the size.
+// Set by SIGTSTP (the terminal's suspend key): the user asks the program to
+// stop. Only noted there; the console makes the stop (stopThisProcess) at a
+// step boundary or in a key wait, which clears it.
+extern volatile std::sig_atomic_t stopAsked;
+
+// Set by SIGCONT: the process has been continued, after its own stop or one
+// that it never saw coming (SIGSTOP), and must take the terminal again.
+extern volatile std::sig_atomic_t continued;
+
+// The flag that SIGWINCH, SIGTSTP and SIGCONT set; null when nobody
+// watches the screen.
 std::atomic<bool>* screenChangedFlag();
 
-// The signals that act as the break key, and SIGWINCH, which ends a key
-// wait too.
+// The signals that act as the break key, and those that end a key wait to
+// have the screen drawn again (SIGWINCH, SIGTSTP, SIGCONT).
 void blockBreakSignals(sigset_t* previous);
+
+// Stops the process as SIGTSTP's default action does, the stop that was
+// asked for (stopAsked cleared); returns once it is continued, or at once
+// where the system does not stop it (an orphaned process group).
+void stopThisProcess();
 
 // Puts the terminal's modes and screen back from inside a signal handler.
 void restoreTerminalFromSignal();

@@ -27,6 +27,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
 #include <string>
@@ -60,7 +61,10 @@ constexpr std::string_view restoreScreen =
 // reach it.
 struct SavedTerminal {
   volatile std::sig_atomic_t active = 0;  // modes changed and not yet restored
-  int modeFd = -1;                        // the terminal whose modes were changed
+  // The terminal is not the program's to drive: given back for a stop, or
+  // the process continued in the background. Nothing is sent to it then.
+  volatile std::sig_atomic_t givenAway = 0;
+  int modeFd = -1;  // the terminal whose modes were changed
   bool modesSaved = false;
   termios modes{};
   int screenFd = -1;
@@ -80,12 +84,12 @@ void writeAll(int fd, std::string_view bytes) {
 }
 
 // Keys arrive one by one, unechoed, with 13 for Enter; Ctrl+C still raises the
-// break signal, while Ctrl+Z and Ctrl+\ become plain keys.
+// break signal and Ctrl+Z the stop (the terminal's suspend key, as the user
+// has it), while Ctrl+\ becomes a plain key.
 termios programModes(termios modes) {
   modes.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | ISTRIP);
   modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
   modes.c_lflag |= ISIG | NOFLSH;  // the break key must not drop output
-  modes.c_cc[VSUSP] = _POSIX_VDISABLE;
   modes.c_cc[VQUIT] = _POSIX_VDISABLE;
   modes.c_cc[VMIN] = 1;
   modes.c_cc[VTIME] = 0;
@@ -123,10 +127,17 @@ std::size_t bytesWaiting(int fd) {
   return static_cast<std::size_t>(count);
 }
 
+// While the keyboard is given away (a background job's) it is not read,
+// which would stop the process. A shell brings a running job to the
+// foreground without a signal (fg after bg), so the wait looks this often
+// whether the program may drive the terminal again; when it may, it ends as
+// after a continue.
+constexpr long foregroundLookMs = 200;
+
 // One byte of standard input within timeoutMs (< 0: as long as it takes).
 // A break or a new window size, pending or arriving while it waits, ends the
 // wait; after a request to stop, a wait that has no break to hand up ends at
-// once.
+// once. A keyboard given away times out after at most foregroundLookMs.
 ByteRead waitForInputByte(bool keyboard, int timeoutMs) {
   // The break signals stay blocked from the look at the flags until ppoll
   // waits, so that a break arriving in between still ends the wait.
@@ -134,11 +145,24 @@ ByteRead waitForInputByte(bool keyboard, int timeoutMs) {
   posix::blockBreakSignals(&previous);
   const std::atomic<bool>* flag = posix::breakFlag();
   const std::atomic<bool>* screenFlag = posix::screenChangedFlag();
-  const bool breakPending = (flag != nullptr && flag->load()) ||
-                            (screenFlag != nullptr && screenFlag->load());
+  const bool breakPending =
+      (flag != nullptr && flag->load()) || (screenFlag != nullptr && screenFlag->load());
   if (breakPending || posix::stopRequested || (keyboard && terminalGone(STDIN_FILENO))) {
     sigprocmask(SIG_SETMASK, &previous, nullptr);
     return {breakPending ? InputStatus::interrupted : InputStatus::ended, 0};
+  }
+  if (keyboard && saved.givenAway) {
+    const long waitMs =
+        timeoutMs < 0 ? foregroundLookMs : std::min<long>(timeoutMs, foregroundLookMs);
+    timespec look{0, waitMs * 1000000L};
+    const int woken = ppoll(nullptr, 0, &look, &previous);
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+    if (woken < 0 || !mayDrive(saved.screenFd)) {
+      return {woken < 0 ? InputStatus::interrupted : InputStatus::timedOut, 0};
+    }
+    posix::continued = 1;
+    if (std::atomic<bool>* screen = posix::screenChangedFlag()) screen->store(true);
+    return {InputStatus::interrupted, 0};
   }
   pollfd input{STDIN_FILENO, POLLIN, 0};
   timespec timeout{timeoutMs / 1000, (timeoutMs % 1000) * 1000000L};
@@ -181,7 +205,7 @@ bool isRegularFile(int fd) {
 namespace posix {
 
 void restoreTerminalFromSignal() {
-  if (!saved.active) return;
+  if (!saved.active || saved.givenAway) return;
   saved.active = 0;
   if (saved.screenFd >= 0 && !terminalGone(saved.screenFd)) {
     (void)::write(saved.screenFd, restoreScreen.data(), restoreScreen.size());
@@ -245,6 +269,7 @@ void PosixTerminal::enterProgramMode(int windowBottom) {
     keys_.typedUnderUserSettings = modesOnInput_ ? bytesWaiting(STDIN_FILENO) : VtInput::allTyped;
   }
   screenBuffer_ += hideCursor;
+  cursorShown_ = false;
   if (windowBottom_ > 1) {
     screenBuffer_ += "\x1b[1;";
     appendNumber(screenBuffer_, windowBottom_);
@@ -274,11 +299,55 @@ void PosixTerminal::restore() {
   if (!saved.active) return;
   flush();
   saved.active = 0;
+  modesOnInput_ = false;
+  keys_.typedUnderUserSettings = VtInput::allTyped;
+  if (saved.givenAway) return;  // the shell's now: it is left as it is
   const bool gone = terminalGone(screenFd_);
   if (!gone) writeAll(screenFd_, restoreScreen);
   if (saved.modesSaved) tcsetattr(saved.modeFd, gone ? TCSANOW : TCSADRAIN, &saved.modes);
-  modesOnInput_ = false;
-  keys_.typedUnderUserSettings = VtInput::allTyped;
+}
+
+bool PosixTerminal::stopRequested() const { return posix::stopAsked != 0; }
+
+void PosixTerminal::stopProcess() {
+  restore();
+  if (screenFd_ >= 0) saved.givenAway = 1;
+  posix::stopThisProcess();
+}
+
+bool PosixTerminal::takeTerminalBack() {
+  if (!posix::continued && !saved.givenAway) return true;
+  posix::continued = 0;
+  if (screenFd_ < 0) return true;
+  // Continued in the background (bg, or a SIGCONT sent from outside while
+  // the shell holds the terminal): any change of the modes, a flush of the
+  // keys or (with tostop) a write would stop the process again. The
+  // terminal is left alone until the process is continued in the foreground.
+  if (!mayDrive(screenFd_)) {
+    saved.givenAway = 1;
+    screenBuffer_.clear();
+    return false;
+  }
+  saved.givenAway = 0;
+  const bool cursorShown = cursorShown_;
+  if (!saved.active) {
+    // Given back for the stop: the shell may have changed the modes since,
+    // and the program's are made from them, as at start.
+    enterProgramMode(windowBottom_);
+  } else {
+    // Stopped without notice (SIGSTOP): the modes found at start are still
+    // the ones to give back; the shell may have put its own in place of the
+    // program's.
+    if (saved.modesSaved) {
+      const termios modes = programModes(saved.modes);
+      tcsetattr(saved.modeFd, TCSADRAIN, &modes);
+    }
+    screenBuffer_ += hideCursor;
+    cursorShown_ = false;
+    setScrollWindow(windowBottom_);
+  }
+  if (cursorShown) setCursorVisible(true);
+  return true;
 }
 
 void PosixTerminal::clearScreen() {
@@ -326,6 +395,7 @@ void PosixTerminal::scrollWindowUp() {
 
 void PosixTerminal::setCursorVisible(bool visible) {
   if (screenFd_ < 0) return;
+  cursorShown_ = visible;
   screenBuffer_ += visible ? showCursor : hideCursor;
 }
 
@@ -345,7 +415,7 @@ void PosixTerminal::ringBell() {
 
 void PosixTerminal::flush() {
   if (!screenBuffer_.empty()) {
-    if (!terminalGone(screenFd_)) writeAll(screenFd_, screenBuffer_);
+    if (!saved.givenAway && !terminalGone(screenFd_)) writeAll(screenFd_, screenBuffer_);
     screenBuffer_.clear();
   }
   if (!outputBuffer_.empty()) {
@@ -374,7 +444,7 @@ void PosixTerminal::discardTypedKeys() {
   keys_.pending.clear();
   // Only a terminal the program has set up is flushed: on a background
   // job's terminal the flush would stop the program.
-  if (modesOnInput_) {
+  if (modesOnInput_ && !saved.givenAway) {
     tcflush(STDIN_FILENO, TCIFLUSH);
     keys_.typedUnderUserSettings = 0;
   }

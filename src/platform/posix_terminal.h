@@ -29,6 +29,9 @@ class PosixTerminal final : public Terminal {
   void enterProgramMode(int windowBottom) override;
   void setScrollWindow(int windowBottom) override;
   void restore() override;
+  bool stopRequested() const override;
+  void stopProcess() override;
+  bool takeTerminalBack() override;
 
   void clearScreen() override;
   void moveCursor(int row, int column) override;
@@ -59,6 +62,7 @@ class PosixTerminal final : public Terminal {
   bool cursorKnown_ = false;
   int cursorRow_ = 1;
   int cursorColumn_ = 1;
+  bool cursorShown_ = false;  // as the program last set it
   std::string screenBuffer_;
   std::string outputBuffer_;  // only when standard output is not the screen
   // Keys are read under the user's settings until the program's modes are set.

@@ -56,6 +56,26 @@ class Terminal {
   // last output left it. Harmless when called again.
   virtual void restore() = 0;
 
+  // Stop and continue, on a system whose shells stop and continue jobs (the
+  // others keep these defaults). A stop the user asks for (the terminal's
+  // suspend key) is only noted when it comes, sets the screen-changed flag
+  // and ends a key wait; the console makes it before it draws the screen
+  // again, so at a step boundary or in a key wait.
+  // True while a stop that the user asked for is waiting to be made.
+  virtual bool stopRequested() const { return false; }
+  // Makes that stop: gives the terminal back as restore() does, then stops
+  // the process; returns once the process is continued (at once where the
+  // system would not stop it).
+  virtual void stopProcess() {}
+  // After the process was continued, from its own stop or from one it never
+  // saw coming: takes the terminal again (its modes read again when the
+  // program had given them back, the program's modes set, the scroll window
+  // and the cursor's visibility as they were) when the program may drive
+  // it. False while it may not, continued in the background: screen
+  // operations are dropped and key waits read nothing until the process is
+  // continued in the foreground. True, at no cost, when nothing happened.
+  virtual bool takeTerminalBack() { return true; }
+
   // Screen operations. They may be gathered and sent at once by flush(),
   // which every read does first.
   virtual void clearScreen() = 0;                    // blanks everywhere, cursor at 1,1

@@ -21,8 +21,9 @@ EDITS = dict(cases.EDITS, **{
                               (["ab"], "ab", 2)],
     # Esc and a letter arriving together are Alt with the letter.
     "esc and a letter in one send": [(["abc", "\x1bq", "d"], "abcd", 4)],
-    # Neither suspend, quit nor stop the output: keys without a function.
-    "ctrl+z, ctrl+backslash, ctrl+s": [(["ab", "<C-z>", "<C-\\>", "<C-s>", "c"], "abc", 3)],
+    # Neither quit nor stop the output: keys without a function. (Ctrl+Z is
+    # the terminal's suspend key: test_stop_continue.)
+    "ctrl+backslash, ctrl+s": [(["ab", "<C-\\>", "<C-s>", "c"], "abc", 3)],
 })
 
 
