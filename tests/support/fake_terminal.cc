@@ -43,6 +43,17 @@ void FakeTerminal::queueEnd() { script_.push_back({InputStatus::ended, {}, 0, fa
 void FakeTerminal::queueResize(int width, int height) {
   script_.push_back({InputStatus::interrupted, {}, 0, false, width, height});
 }
+void FakeTerminal::queueStop(bool continuedInBackgroundFirst) {
+  ScriptEntry entry{InputStatus::interrupted, {}, 0, false};
+  entry.stop = true;
+  entry.inBackgroundFirst = continuedInBackgroundFirst;
+  script_.push_back(entry);
+}
+void FakeTerminal::requestStop(bool continuedInBackgroundFirst) {
+  stopRequested_ = true;
+  inBackgroundFirst_ = continuedInBackgroundFirst;
+  if (screenChangedFlag_ != nullptr) screenChangedFlag_->store(true);
+}
 void FakeTerminal::queueInterrupt() { script_.push_back({InputStatus::interrupted, {}, 0, false}); }
 
 std::string FakeTerminal::row(int row) const {
@@ -162,8 +173,38 @@ FakeTerminal::ScriptEntry FakeTerminal::nextEntry(bool timesOut) {
     if (screenChangedFlag_ != nullptr) screenChangedFlag_->store(true);
     return next;
   }
+  if (next.stop) requestStop(next.inBackgroundFirst);
+  if (next.broughtForward && screenChangedFlag_ != nullptr) screenChangedFlag_->store(true);
   if (next.status == InputStatus::interrupted && onInterrupt_) onInterrupt_();
   return next;
+}
+
+void FakeTerminal::stopProcess() {
+  EXPECT_TRUE(stopRequested_) << "a stop that nobody asked for";
+  stopRequested_ = false;
+  cursorVisibleAtStop_ = cursorVisible_;
+  restore();
+  stops_.push_back({programMode_, cursorVisible_, cursorRow_, cursorColumn_, screenText()});
+  for (std::string& line : grid_) std::fill(line.begin(), line.end(), '$');
+  continued_ = true;
+}
+
+bool FakeTerminal::takeTerminalBack() {
+  if (!continued_) return true;
+  if (inBackgroundFirst_) {
+    // Brought forward at the next read, which ends for it.
+    inBackgroundFirst_ = false;
+    ++drawsRefused_;
+    ScriptEntry forward{InputStatus::interrupted, {}, 0, false};
+    forward.broughtForward = true;
+    script_.push_front(forward);
+    return false;
+  }
+  continued_ = false;
+  programMode_ = true;
+  cursorVisible_ = cursorVisibleAtStop_;
+  pending_ = true;
+  return true;
 }
 
 KeyRead FakeTerminal::readKey(int timeoutMs) {

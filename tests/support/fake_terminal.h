@@ -54,6 +54,15 @@ class FakeTerminal final : public Terminal {
   // setScreenChangedFlag gave set.
   void queueResize(int width, int height);
   void setScreenChangedFlag(std::atomic<bool>* flag) { screenChangedFlag_ = flag; }
+  // The user asks for a stop (the terminal's suspend key): the read ends as
+  // interrupted, with the screen-changed flag set and stopRequested() true.
+  // When the program stops, the shell writes over the screen (the grid is
+  // filled with '$'); the process is then continued in the foreground, or
+  // in the background first and in the foreground at the next
+  // takeTerminalBack.
+  void queueStop(bool continuedInBackgroundFirst = false);
+  // The same stop asked for between reads (a step check sees it).
+  void requestStop(bool continuedInBackgroundFirst = false);
   // Runs when an interrupt entry is popped, before it is returned: lets a
   // test make the break pending that the entry stands for.
   void setOnInterrupt(std::function<void()> action) { onInterrupt_ = std::move(action); }
@@ -93,6 +102,17 @@ class FakeTerminal final : public Terminal {
   // Between enterProgramMode and restore.
   bool inProgramMode() const { return programMode_; }
   int windowBottom() const { return windowBottom_; }
+  // How the terminal stood each time the program stopped.
+  struct StopMoment {
+    bool inProgramMode;
+    bool cursorVisible;
+    int cursorRow;
+    int cursorColumn;
+    std::string screen;  // screenText()
+  };
+  const std::vector<StopMoment>& stops() const { return stops_; }
+  // Times takeTerminalBack answered false (a background job's terminal).
+  int drawsRefused() const { return drawsRefused_; }
 
   // --- Terminal ---
   bool outputRedirected() const override { return outputRedirected_; }
@@ -102,6 +122,9 @@ class FakeTerminal final : public Terminal {
   void enterProgramMode(int windowBottom) override;
   void setScrollWindow(int windowBottom) override { windowBottom_ = windowBottom; }
   void restore() override;
+  bool stopRequested() const override { return stopRequested_; }
+  void stopProcess() override;
+  bool takeTerminalBack() override;
   void clearScreen() override;
   void moveCursor(int row, int column) override;
   void putGlyph(unsigned char byte) override;
@@ -120,9 +143,12 @@ class FakeTerminal final : public Terminal {
     InputStatus status;
     Key key;
     unsigned char byte;
-    bool keyOnly;  // pressKey's: no byte stands for it
+    bool keyOnly;      // pressKey's: no byte stands for it
     int newWidth = 0;  // a resize's
     int newHeight = 0;
+    bool stop = false;  // queueStop's
+    bool inBackgroundFirst = false;
+    bool broughtForward = false;  // the background job is brought forward
   };
 
   unsigned char& cell(int row, int column);
@@ -153,6 +179,13 @@ class FakeTerminal final : public Terminal {
   std::function<void()> onInterrupt_;
   const std::atomic<bool>* breakFlag_ = nullptr;
   std::atomic<bool>* screenChangedFlag_ = nullptr;
+
+  bool stopRequested_ = false;
+  bool inBackgroundFirst_ = false;
+  bool continued_ = false;
+  bool cursorVisibleAtStop_ = false;
+  std::vector<StopMoment> stops_;
+  int drawsRefused_ = 0;
 };
 
 }  // namespace talliros

@@ -1,0 +1,84 @@
+// A stop and the continue after it: the terminal given back as at the end,
+// then taken again, the screen drawn again, and the dialogue going on where
+// it stood.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "console/console.h"
+#include "support/fake_terminal.h"
+
+namespace talliros {
+namespace {
+
+// A console on a fake terminal whose stops set the console's flag.
+struct StoppingConsole {
+  StoppingConsole() { terminal.setScreenChangedFlag(&screenChanged); }
+  ~StoppingConsole() { EXPECT_EQ(terminal.misplacedGlyphs(), 0); }
+  StoppingConsole(const StoppingConsole&) = delete;
+  StoppingConsole& operator=(const StoppingConsole&) = delete;
+
+  FakeTerminal terminal;
+  BreakFlag breakRequested{false};
+  ScreenChangedFlag screenChanged{false};
+  Console console{terminal, breakRequested, screenChanged};
+};
+
+TEST(StopTest, InTheLineEditorTheLineKeepsItsTextAndItsCursor) {
+  for (const bool inBackgroundFirst : {false, true}) {
+    SCOPED_TRACE(inBackgroundFirst ? "continued in the background first" : "continued in front");
+    StoppingConsole run;
+    FakeTerminal& terminal = run.terminal;
+    Console& editing = run.console;
+    editing.printLine("banner");
+    terminal.typeBytes("abcd");
+    terminal.pressKey(KeyCode::left);
+    terminal.pressKey(KeyCode::left);
+    terminal.queueStop(inBackgroundFirst);
+    terminal.typeBytes("X\r");
+    EXPECT_EQ(editing.promptForLine("Name"), "abXd");
+
+    ASSERT_EQ(terminal.stops().size(), 1U);
+    const FakeTerminal::StopMoment& stop = terminal.stops()[0];
+    EXPECT_FALSE(stop.inProgramMode);
+    EXPECT_TRUE(stop.cursorVisible);
+    // After the line, for what the shell says next.
+    EXPECT_EQ(stop.cursorRow, 2);
+    EXPECT_EQ(stop.cursorColumn, 11);
+    EXPECT_EQ(stop.screen, "banner\nName? abcd");
+    EXPECT_EQ(terminal.drawsRefused(), inBackgroundFirst ? 1 : 0);
+
+    // The read after the screen was drawn again waited with the cursor
+    // shown at its place in the line.
+    const auto& moments = terminal.readMoments();
+    const auto& next = moments[moments.size() - 2];
+    EXPECT_TRUE(next.cursorVisible);
+    EXPECT_EQ(next.cursorRow, 2);
+    EXPECT_EQ(next.cursorColumn, 9);
+    EXPECT_EQ(terminal.screenText(), "banner\nName? abXd");
+    EXPECT_TRUE(terminal.inProgramMode());
+  }
+}
+
+TEST(StopTest, AtAStepCheckTheOutputGoesOnBelowWhatWasPrinted) {
+  StoppingConsole run;
+  FakeTerminal& terminal = run.terminal;
+  Console& console = run.console;
+  console.printLine("one");
+  console.printText("two");
+  terminal.requestStop();
+  console.checkStep();
+  ASSERT_EQ(terminal.stops().size(), 1U);
+  EXPECT_EQ(terminal.stops()[0].cursorRow, 2);
+  EXPECT_EQ(terminal.stops()[0].cursorColumn, 4);
+  EXPECT_TRUE(terminal.stops()[0].cursorVisible);
+  console.printLine("three");
+  console.printLine("four");
+  EXPECT_EQ(terminal.screenText(), "one\ntwothree\nfour");
+  EXPECT_FALSE(terminal.cursorVisible());
+  EXPECT_TRUE(terminal.inProgramMode());
+}
+
+}  // namespace
+}  // namespace talliros
