@@ -1,6 +1,6 @@
-"""Break signals that whoever started the program set aside (nohup, a
-background job of a script) stay set aside: the program never takes them
-over, and the run they arrive in goes on to its end."""
+"""Break signals and the stop that whoever started the program set aside
+(nohup, a background job of a script) stay set aside: the program never
+takes them over, and the run they arrive in goes on to its end."""
 
 import os
 import random
@@ -23,6 +23,9 @@ CASES = {
                                      signal.SIGINT),
     "SIGTERM set aside by a script":
         ("sh -c %s" % h.shell_quote("trap '' TERM; " + BACKGROUND_RUN), signal.SIGTERM),
+    # A shell without job control sets the stop aside: the program never stops.
+    "SIGTSTP set aside by a script":
+        ("sh -c %s" % h.shell_quote("trap '' TSTP; " + BACKGROUND_RUN), signal.SIGTSTP),
 }
 
 NOTED = re.compile(r"status \d+")

@@ -119,28 +119,39 @@ class StopAndContinue(lx.ProgramTest):
                 self.bring_forward(shell, rows, cursor)
                 self.assertRunEnds(shell, keys, ending, converted)
 
-    def test_sigstop_then_sigcont_in_the_background_then_fg(self):
-        """SIGSTOP cannot be caught: the program never gave the terminal back.
-        Continued from outside, it is a background job: it must not touch
-        the terminal, which would stop it again, and it is drawn again only
-        once it is brought forward."""
-        shell = self.run_in_shell()
-        at_the_prompt(shell)
-        shell.send_signal(signal.SIGSTOP)
-        shell.wait_for(lambda screen: any(STOPPED.fullmatch(row.rstrip())
-                                          for row in screen.rows), "the stopped job")
-        shell.send_signal(signal.SIGCONT)
-        shell.wait_until_reading_keys()
-        self.assertNotIn(process_state(shell.pid), ("T", "t"), "stopped again")
-        shell.type("jobs", "<Enter>")
-        shell.wait_for(lambda screen: any(re.fullmatch(r"\[1\]\+ +Running.*", row.rstrip())
-                                          for row in screen.rows), "the job running")
-        self.bring_forward(shell, h.BANNER + [h.PROMPT + TYPED],
-                           (h.NAME_COLUMN + len(TYPED), h.PROMPT_ROW))
-        # Editing goes on in the line as it stood.
-        shell.type("<Home>", "<Right>", "<Right>", "<Right>", "io.b90", "<Enter>")
-        self.assertRunEnds(shell, [], h.BANNER + [h.PROMPT + TYPED + "io.b90"] + cases.TK931_DONE,
-                           True)
+    def test_continued_in_the_background_then_fg(self):
+        """Continued as a background job, the program must not touch the
+        terminal, which would stop it again; it is drawn again only once it
+        is brought forward, which bash does without a signal for a job that
+        runs. SIGSTOP cannot be caught: then the program never gave the
+        terminal back."""
+        ways = {
+            "ctrl+z, then bg": (lambda shell: shell.type("<C-z>"),
+                                lambda shell: shell.type("bg", "<Enter>")),
+            "SIGSTOP, then SIGCONT from outside": (
+                lambda shell: shell.send_signal(signal.SIGSTOP),
+                lambda shell: shell.send_signal(signal.SIGCONT)),
+        }
+        for way, (stop, go_on) in ways.items():
+            with self.subTest(way):
+                self.write_file("radio.b90", DATA)
+                shell = self.run_in_shell()
+                at_the_prompt(shell)
+                stop(shell)
+                shell.wait_for(lambda screen: any(STOPPED.fullmatch(row.rstrip())
+                                                  for row in screen.rows), "the stopped job")
+                go_on(shell)
+                shell.wait_until_reading_keys()
+                self.assertNotIn(process_state(shell.pid), ("T", "t"), "stopped again")
+                shell.type("jobs", "<Enter>")
+                shell.wait_for(lambda screen: any(re.fullmatch(r"\[1\]\+ +Running.*", row.rstrip())
+                                                  for row in screen.rows), "the job running")
+                self.bring_forward(shell, h.BANNER + [h.PROMPT + TYPED],
+                                   (h.NAME_COLUMN + len(TYPED), h.PROMPT_ROW))
+                # Editing goes on in the line as it stood.
+                shell.type("<Home>", "<Right>", "<Right>", "<Right>", "io.b90", "<Enter>")
+                self.assertRunEnds(shell, [], h.BANNER + [h.PROMPT + TYPED + "io.b90"]
+                                   + cases.TK931_DONE, True)
 
 
 @unittest.skipIf(shutil.which("strace") is None, "strace is not installed")
