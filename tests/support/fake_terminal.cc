@@ -163,7 +163,7 @@ void FakeTerminal::flush() {
 
 FakeTerminal::ScriptEntry FakeTerminal::nextEntry(bool timesOut) {
   flush();
-  readMoments_.push_back({writesSent_, cursorVisible_, cursorRow_, cursorColumn_});
+  readMoments_.push_back({writesSent_, cursorVisible_, cursorRow_, cursorColumn_, screenText()});
   if (breakFlag_ != nullptr && breakFlag_->load()) return {InputStatus::interrupted, {}, 0, false};
   if (script_.empty()) return {timesOut ? InputStatus::timedOut : InputStatus::ended, {}, 0, false};
   const ScriptEntry next = script_.front();

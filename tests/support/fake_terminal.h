@@ -93,6 +93,7 @@ class FakeTerminal final : public Terminal {
     bool cursorVisible;
     int cursorRow;
     int cursorColumn;
+    std::string screen;  // screenText()
   };
   const std::vector<ReadMoment>& readMoments() const { return readMoments_; }
   // Glyphs put where no cell is (the cursor beyond the last column after a

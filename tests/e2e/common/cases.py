@@ -363,3 +363,81 @@ class GlyphChecks:
         run.wait_for_rows([h.PROMPT + shown + "x", "File " + shown + "X not found", "PROMPT"],
                           h.PROMPT_ROW)
         self.assertEqual(run.program_status(), 0)
+
+
+LONG_LINE = "a" * 60 + "z" * 60  # wider than a row of 80 after the prompt
+
+# name -> (the size to go to, the keys before the resize, the keys after it,
+# what the fresh run's screen shows once every key is handled, whether the
+# run ends). The first size is always 80 x 25.
+RESIZES = {
+    "at the prompt": ((20, 6), [], ["radio.b90", "<Enter>"], " not found", True),
+    "while typing, then editing": ((40, 10), ["radio.b90"],
+                                   ["<Home>", "X", "<End>", "<BSpace>", "<Enter>"],
+                                   "XADIO.B9 not found", True),
+    "at the key wait after a report": ((30, 8), ['"a,b.b90"', "<Enter>"], [],
+                                       h.KEY_WAIT[:20], False),
+    "a long line on a window of three rows": ((80, 3), [LONG_LINE], ["<Home>", "ZZZ"],
+                                              "? ZZZ", False),
+    "to a larger window": ((100, 30), ["a" * 20], ["b" * 10], "b" * 10, False),
+}
+
+
+class ResizeChecks:
+    """The screen drawn again when the window takes a new size: it must be the
+    screen of a fresh run at the new size given the same keys. For a
+    ProgramTest of the suite's own."""
+
+    def test_screen_after_a_resize_is_that_of_a_fresh_run(self):
+        for description, (size, before, after, shown, ends) in RESIZES.items():
+            with self.subTest(description):
+                resized = self.terminal()
+                resized.type(*before)
+                if before:
+                    resized.wait_for(lambda screen: any(
+                        before[0][-3:] in row for row in screen.rows), "the keys before")
+                resized.resize(*size)
+                resized.type(*after)
+                fresh = self.terminal(*size, wait_for_prompt=False)
+                fresh.wait_for(lambda screen: any("]?" in row for row in screen.rows),
+                               "the prompt")
+                fresh.type(*(before + after))
+                self.assertSameScreens(fresh, resized, shown, ends)
+
+    def assertSameScreens(self, fresh, resized, shown, ends):
+        """Waits until the fresh run shows `shown` (and has ended, when it
+        `ends`) and the resized run's screen and cursor are the same. Blanks
+        at a row's end are left out: drawn again, a row holds blanks that a
+        fresh run never wrote there."""
+        if ends:
+            fresh.wait_for_end()
+
+        def seen(screen):
+            return [row.rstrip() for row in screen.rows], screen.cursor, screen.cursor_shown
+
+        expected = fresh.wait_for(lambda screen: any(shown in row for row in screen.rows),
+                                  "the fresh run's screen")
+        resized.wait_for(lambda screen: seen(screen) == seen(expected),
+                         "the fresh run's screen:\n%s\n" % expected)
+
+    def test_a_line_longer_than_the_window_keeps_the_cursor_on_it(self):
+        # 80 x 3: a window of two rows; Home goes back to the line's first row.
+        run = self.terminal(80, 3, wait_for_prompt=False)
+        run.wait_for(lambda screen: screen.cursor == (h.NAME_COLUMN, 2), "the prompt")
+        run.type(LONG_LINE, "<Home>", "ZZZ")
+        typed = "ZZZ" + LONG_LINE[3:]
+        run.wait_for_rows([h.PROMPT + typed[:17], typed[17:97], ""], 1, "the line's start",
+                          cursor=(h.NAME_COLUMN + 3, 1), shown=True)
+        run.type("<End>")
+        run.wait_for_rows([typed[17:97], typed[97:], ""], 1, "the line's end",
+                          cursor=(24, 2), shown=True)
+        # 40 x 4: the prompt takes two rows; Ctrl+End at the start leaves the
+        # prompt's last row and the cursor after it.
+        run = self.terminal(40, 4, wait_for_prompt=False)
+        run.wait_for(lambda screen: screen.cursor == (24, 3), "the prompt")
+        run.type(LONG_LINE, "<Home>", "<C-End>", "ok")
+        run.wait_for_rows([h.PROMPT[40:] + "ok", "", "", ""], 1, "the emptied line",
+                          cursor=(26, 1), shown=True)
+        run.type("<Enter>")
+        run.wait_for_end()
+        self.assertEqual(run.program_status(), 0)

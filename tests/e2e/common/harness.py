@@ -376,6 +376,14 @@ class TerminalRun:
             else:
                 self.tmux("send-keys", "-t", "main", "-l", key)
 
+    def resize(self, width, height):
+        """Gives the pane a new size, as a user dragging the window does."""
+        self.tmux("resize-window", "-t", "main", "-x", str(width), "-y", str(height))
+        self.width = width
+        self.height = height
+        size = self.display("#{pane_width},#{pane_height}")
+        self.test.assertEqual(size, "%d,%d" % (width, height), "pane size")
+
     def program_ended(self):
         return os.path.exists(os.path.join(self.state, "status"))
 
