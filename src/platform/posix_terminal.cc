@@ -134,8 +134,8 @@ ByteRead waitForInputByte(bool keyboard, int timeoutMs) {
   posix::blockBreakSignals(&previous);
   const std::atomic<bool>* flag = posix::breakFlag();
   const std::atomic<bool>* screenFlag = posix::screenChangedFlag();
-  const bool breakPending = (flag != nullptr && flag->load()) ||
-                            (screenFlag != nullptr && screenFlag->load());
+  const bool breakPending =
+      (flag != nullptr && flag->load()) || (screenFlag != nullptr && screenFlag->load());
   if (breakPending || posix::stopRequested || (keyboard && terminalGone(STDIN_FILENO))) {
     sigprocmask(SIG_SETMASK, &previous, nullptr);
     return {breakPending ? InputStatus::interrupted : InputStatus::ended, 0};

@@ -121,7 +121,7 @@ class FakeTerminal final : public Terminal {
     InputStatus status;
     Key key;
     unsigned char byte;
-    bool keyOnly;  // pressKey's: no byte stands for it
+    bool keyOnly;      // pressKey's: no byte stands for it
     int newWidth = 0;  // a resize's
     int newHeight = 0;
   };

@@ -22,8 +22,8 @@ struct Resize {
 using Step = std::variant<std::string, KeyCode, Resize>;
 
 const std::string prompt61(61, 'P');  // as long as the program's own prompt
-const std::string banner[] = {std::string(66, 'B'), std::string(66, 'b'), std::string(30, ' '),
-                              std::string(69, '6'), "", ""};
+const std::string banner[] = {
+    std::string(66, 'B'), std::string(66, 'b'), std::string(30, ' '), std::string(69, '6'), "", ""};
 
 // The screen as the program leaves it, and where its cursor waits.
 struct Seen {
@@ -42,14 +42,16 @@ bool operator==(const Seen& a, const Seen& b) {
 }
 
 std::ostream& operator<<(std::ostream& out, const Seen& seen) {
-  return out << "\n" << seen.screen << "\n(cursor " << seen.cursorRow << "," << seen.cursorColumn
+  return out << "\n"
+             << seen.screen << "\n(cursor " << seen.cursorRow << "," << seen.cursorColumn
              << (seen.cursorVisible ? " shown" : " hidden") << ", " << seen.misplacedGlyphs
              << " misplaced, bottom row '" << seen.bottomRow << "')";
 }
 
 Seen seenOn(const FakeTerminal& terminal) {
-  return {terminal.screenText(),      terminal.cursorRow(),       terminal.cursorColumn(),
-          terminal.cursorVisible(),   terminal.misplacedGlyphs(), terminal.rowTrimmed(terminal.height())};
+  return {terminal.screenText(),      terminal.cursorRow(),
+          terminal.cursorColumn(),    terminal.cursorVisible(),
+          terminal.misplacedGlyphs(), terminal.rowTrimmed(terminal.height())};
 }
 
 // The program's dialogue up to a not-found report: the banner, the prompt
