@@ -126,6 +126,8 @@ TEST(RedrawTest, AfterAResizeTheScreenIsThatOfAFreshRunAtTheNewSize) {
       {"a long line, then Home", {long120, Resize{0, 0}, KeyCode::home, "ZZZ\r"}},
       {"with the cursor back on the line", {long120, KeyCode::home, Resize{0, 0}}},
       {"after a line of two items", {"a,b\r", Resize{0, 0}, "radio.b90\r"}},
+      {"a Tab after the resize, its stops from where the line starts now",
+       {"ab", Resize{0, 0}, "\tx\r"}},
   };
   const Resize sizes[] = {{40, 10}, {100, 30}, {20, 5}, {80, 3}, {40, 4}, {132, 50}, {1, 2}};
   for (const Case& c : cases) {
