@@ -10,7 +10,9 @@
 // line end); the rest are the key bytes typed (decoded as a terminal's keys,
 // or read as redirected bytes), then Enter for as long as the console asks.
 // Byte 3 (the break key) never reaches the console: where it stands the wait
-// for a byte times out, or is interrupted without a break.
+// for a byte times out, or is interrupted without a break. Byte 4 and the two
+// bytes after it give the window a new size (chosen as bytes 0 and 1 choose
+// it), which interrupts the wait; the console draws the screen again.
 
 #include <algorithm>
 #include <cstddef>
@@ -42,8 +44,9 @@ int chooseSide(unsigned char byte) {
 class FakeTerminal : public Terminal {
  public:
   FakeTerminal(ScreenSize size, bool outputRedirected, bool inputRedirected, bool screen,
-               std::string_view keys)
-      : size_(size),
+               std::string_view keys, ScreenChangedFlag& screenChanged)
+      : screenChanged_(screenChanged),
+        size_(size),
         width_(size.width > 0 ? size.width : 80),
         height_(size.height > 0 ? size.height : 25),
         outputRedirected_(outputRedirected),
@@ -57,6 +60,10 @@ class FakeTerminal : public Terminal {
   ScreenSize screenSize() const override { return size_; }
 
   void enterProgramMode(int windowBottom) override {
+    check(screen_);
+    check(windowBottom == lastWindowRow());
+  }
+  void setScrollWindow(int windowBottom) override {
     check(screen_);
     check(windowBottom == lastWindowRow());
   }
@@ -108,12 +115,28 @@ class FakeTerminal : public Terminal {
   ByteRead nextByte(int timeoutMs) {
     while (next_ < keys_.size()) {
       const auto byte = static_cast<unsigned char>(keys_[next_++]);
+      if (byte == 4 && next_ + 2 <= keys_.size()) {
+        resize(static_cast<unsigned char>(keys_[next_]),
+               static_cast<unsigned char>(keys_[next_ + 1]));
+        next_ += 2;
+        return {InputStatus::interrupted, 0};
+      }
       if (byte != 3) return {InputStatus::arrived, byte};
       return {timeoutMs >= 0 ? InputStatus::timedOut : InputStatus::interrupted, 0};
     }
     return {InputStatus::arrived, 13};
   }
 
+  void resize(unsigned char width, unsigned char height) {
+    size_ = {chooseSide(width), chooseSide(height)};
+    width_ = size_.width > 0 ? size_.width : 80;
+    height_ = size_.height > 0 ? size_.height : 25;
+    row_ = 0;  // unknown until the console places the cursor again
+    column_ = 0;
+    screenChanged_.store(true);
+  }
+
+  ScreenChangedFlag& screenChanged_;
   ScreenSize size_;
   int width_;
   int height_;
@@ -143,9 +166,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const unsigned char before = data[3];
   const std::string_view keys(reinterpret_cast<const char*>(data + 4), size - 4);
 
-  FakeTerminal terminal(screenSize, flags & 1, flags & 2, (flags & 4) == 0, keys);
   BreakFlag breakRequested{false};
-  Console console(terminal, breakRequested);
+  ScreenChangedFlag screenChanged{false};
+  FakeTerminal terminal(screenSize, flags & 1, flags & 2, (flags & 4) == 0, keys, screenChanged);
+  Console console(terminal, breakRequested, screenChanged);
   if (flags & 32) console.clearScreen();
   const std::string printed(before & 0x7F, 'P');
   if (before & 0x80) {

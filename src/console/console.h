@@ -118,7 +118,7 @@ class Console {
   ScreenChangedFlag& screenChanged_;
   std::vector<Printed> printed_;  // since the last clear
   // The line being edited and its view, while the editor runs.
-  const EditLine* editedLine_ = nullptr;
+  EditLine* editedLine_ = nullptr;
   LineView* lineView_ = nullptr;
 };
 

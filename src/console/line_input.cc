@@ -78,8 +78,7 @@ std::string Console::editLine(CallSite site) {
   if (echo) terminal.setCursorVisible(true);
   view.show(line.text, line.cursor);
   for (;;) {
-    const ReadKey read =
-        readKey(console, breakRequested_, screenChanged_, [this] { drawAgain(); });
+    const ReadKey read = readKey(console, breakRequested_, screenChanged_, [this] { drawAgain(); });
     const EditOutcome outcome =
         read.event == KeyEvent::key ? applyKey(line, read.key) : EditOutcome::editing;
     if (read.event != KeyEvent::key || outcome == EditOutcome::breakKey) {

@@ -53,7 +53,8 @@ void LineView::bringCursorIntoWindow(const std::string& text, std::size_t cursor
     --originRow_;
     --row;
     // The row that came in at the foot is blank.
-    const long long first = static_cast<long long>(bottom - originRow_) * width - (originColumn_ - 1);
+    const long long first =
+        static_cast<long long>(bottom - originRow_) * width - (originColumn_ - 1);
     for (long long i = std::max(0LL, first); i < first + width; ++i) {
       if (i < static_cast<long long>(shown_.size())) shown_[static_cast<std::size_t>(i)] = ' ';
     }

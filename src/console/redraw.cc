@@ -79,8 +79,11 @@ void Console::drawAgain() {
   ScreenModel model(state_.screenWidth, state_.screenHeight, bottom);
   ConsoleState laidOut = layOutOn(model, state_, printed_);
   std::optional<LineView> view;
+  const bool echo = echoShown(laidOut);
   if (lineView_ != nullptr && editedLine_ != nullptr) {
-    view.emplace(laidOut, echoShown(laidOut), before(model, laidOut));
+    // Tab's stops are counted from where the line starts now.
+    if (echo) editedLine_->tabOrigin = laidOut.cursorColumn - 1;
+    view.emplace(laidOut, echo, before(model, laidOut));
     view->show(editedLine_->text, editedLine_->text.size());
     view->show(editedLine_->text, editedLine_->cursor);
   }
@@ -102,6 +105,9 @@ void Console::drawAgain() {
     lineView_->takePlaceOf(*view);
     terminal.moveCursor(state_.cursorRow, std::min(state_.cursorColumn, state_.screenWidth));
   }
+  // Shown only while the editor waits, also when the terminal was given back
+  // to someone else in between (a stop) and shows it now.
+  terminal.setCursorVisible(view.has_value() && echo);
   terminal.flush();
 }
 

@@ -8,7 +8,8 @@ ScreenModel::ScreenModel(int width, int height, int windowBottom)
     : width_(std::max(width, 1)),
       height_(std::max(height, 1)),
       windowBottom_(windowBottom),
-      rows_(static_cast<std::size_t>(height_), std::string(static_cast<std::size_t>(width_), ' ')) {}
+      rows_(static_cast<std::size_t>(height_), std::string(static_cast<std::size_t>(width_), ' ')) {
+}
 
 const std::string& ScreenModel::row(int row) const {
   return rows_[static_cast<std::size_t>(std::clamp(row, 1, height_) - 1)];

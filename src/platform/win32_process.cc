@@ -68,7 +68,9 @@ bool noteScreenChanged() {
   return true;
 }
 
-bool screenChangePending() { return theScreenChangedFlag != nullptr && theScreenChangedFlag->load(); }
+bool screenChangePending() {
+  return theScreenChangedFlag != nullptr && theScreenChangedFlag->load();
+}
 
 void mainFlowEnded() {
   if (theEndedEvent != nullptr) SetEvent(theEndedEvent);

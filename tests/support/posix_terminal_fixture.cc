@@ -84,6 +84,11 @@ class PtyHands final : public TerminalHands {
     }
   }
   void pressBreak() override { pressBreakKey(); }
+  // The system tells the terminal's foreground job, this process, at once.
+  void resizeWindow(int width, int height) override {
+    winsize size{static_cast<unsigned short>(height), static_cast<unsigned short>(width), 0, 0};
+    ioctl(master_, TIOCSWINSZ, &size);
+  }
 
  private:
   int master_;
@@ -176,7 +181,8 @@ class PosixTerminalFixture final : public TerminalFixture {
     termios found{};
     tcgetattr(terminalFd, &found);
     std::atomic<bool> breakFlag{false};
-    startBreakMonitor(&breakFlag);
+    std::atomic<bool> screenChanged{false};
+    startBreakMonitor(&breakFlag, &screenChanged);
     PtyHands hands(master_);
     std::string seen;
     {

@@ -103,7 +103,8 @@ class Win32TerminalFixture final : public TerminalFixture, public TerminalHands 
     SetStdHandle(STD_INPUT_HANDLE, inputRead);
     SetStdHandle(STD_OUTPUT_HANDLE, outputWrite);
     std::atomic<bool> breakFlag{false};
-    startBreakMonitor(&breakFlag);
+    std::atomic<bool> screenChanged{false};
+    startBreakMonitor(&breakFlag, &screenChanged);
     std::string seen;
     {
       Win32Terminal terminal;
@@ -136,6 +137,15 @@ class Win32TerminalFixture final : public TerminalFixture, public TerminalHands 
     for (const char c : bytes) pressKey(keyboard_, static_cast<unsigned char>(c));
   }
   void pressBreak() override { pressBreakKey(); }
+  // The window first made as small as can be, so that the buffer may shrink
+  // under it, then the buffer and the window at the new size.
+  void resizeWindow(int width, int height) override {
+    const SMALL_RECT smallest{0, 0, 0, 0};
+    SetConsoleWindowInfo(screen_, TRUE, &smallest);
+    SetConsoleScreenBufferSize(screen_, {static_cast<SHORT>(width), static_cast<SHORT>(height)});
+    const SMALL_RECT window{0, 0, static_cast<SHORT>(width - 1), static_cast<SHORT>(height - 1)};
+    SetConsoleWindowInfo(screen_, TRUE, &window);
+  }
 
   std::string row(int row) override {
     std::vector<wchar_t> cells(width);

@@ -22,8 +22,8 @@ struct Resize {
 using Step = std::variant<std::string, KeyCode, Resize>;
 
 const std::string prompt61(61, 'P');  // as long as the program's own prompt
-const std::string banner[] = {std::string(66, 'B'), std::string(66, 'b'), std::string(30, ' '),
-                              std::string(69, '6'), "", ""};
+const std::string banner[] = {
+    std::string(66, 'B'), std::string(66, 'b'), std::string(30, ' '), std::string(69, '6'), "", ""};
 
 // The screen as the program leaves it, and where its cursor waits.
 struct Seen {
@@ -42,14 +42,16 @@ bool operator==(const Seen& a, const Seen& b) {
 }
 
 std::ostream& operator<<(std::ostream& out, const Seen& seen) {
-  return out << "\n" << seen.screen << "\n(cursor " << seen.cursorRow << "," << seen.cursorColumn
+  return out << "\n"
+             << seen.screen << "\n(cursor " << seen.cursorRow << "," << seen.cursorColumn
              << (seen.cursorVisible ? " shown" : " hidden") << ", " << seen.misplacedGlyphs
              << " misplaced, bottom row '" << seen.bottomRow << "')";
 }
 
 Seen seenOn(const FakeTerminal& terminal) {
-  return {terminal.screenText(),      terminal.cursorRow(),       terminal.cursorColumn(),
-          terminal.cursorVisible(),   terminal.misplacedGlyphs(), terminal.rowTrimmed(terminal.height())};
+  return {terminal.screenText(),      terminal.cursorRow(),
+          terminal.cursorColumn(),    terminal.cursorVisible(),
+          terminal.misplacedGlyphs(), terminal.rowTrimmed(terminal.height())};
 }
 
 // The program's dialogue up to a not-found report: the banner, the prompt
@@ -124,6 +126,8 @@ TEST(RedrawTest, AfterAResizeTheScreenIsThatOfAFreshRunAtTheNewSize) {
       {"a long line, then Home", {long120, Resize{0, 0}, KeyCode::home, "ZZZ\r"}},
       {"with the cursor back on the line", {long120, KeyCode::home, Resize{0, 0}}},
       {"after a line of two items", {"a,b\r", Resize{0, 0}, "radio.b90\r"}},
+      {"a Tab after the resize, its stops from where the line starts now",
+       {"ab", Resize{0, 0}, "\tx\r"}},
   };
   const Resize sizes[] = {{40, 10}, {100, 30}, {20, 5}, {80, 3}, {40, 4}, {132, 50}, {1, 2}};
   for (const Case& c : cases) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -215,11 +216,27 @@ TEST_P(TerminalContract, RestoreGivesTheConsoleBackWithTheCursorWhereOutputLeftI
   }
 }
 
+TEST_P(TerminalContract, ANewWindowSizeEndsAKeyWaitAndIsToldAfterIt) {
+  for (const ScreenSize size : {ScreenSize{60, 20}, ScreenSize{100, 30}}) {
+    EXPECT_EQ(fixture->run({},
+                           [size](Terminal& terminal, TerminalHands& hands) {
+                             terminal.enterProgramMode(windowBottom);
+                             hands.resizeWindow(size.width, size.height);
+                             const KeyRead got = terminal.readKey(-1);
+                             const ScreenSize now = terminal.screenSize();
+                             return describe(got) + " " + std::to_string(now.width) + "x" +
+                                    std::to_string(now.height);
+                           }),
+              "interrupted " + std::to_string(size.width) + "x" + std::to_string(size.height));
+  }
+}
+
 // The fake, as the console's tests use it.
 class FakeTerminalFixture final : public TerminalFixture, public TerminalHands {
  public:
   std::string run(const TerminalSetUp& setUp, const TerminalSteps& steps) override {
     terminal_ = std::make_unique<FakeTerminal>();
+    terminal_->setScreenChangedFlag(&screenChanged_);
     terminal_->setOutputRedirected(setUp.outputRedirected);
     terminal_->setInputRedirected(setUp.inputRedirected);
     if (setUp.inputRedirected) {
@@ -235,6 +252,7 @@ class FakeTerminalFixture final : public TerminalFixture, public TerminalHands {
   void pressBreak() override {
     if (terminal_->keysLeft() == 0) terminal_->queueInterrupt();
   }
+  void resizeWindow(int width, int height) override { terminal_->queueResize(width, height); }
 
   std::string row(int row) override { return terminal_->rowTrimmed(row); }
   ScreenCursor cursor() override {
@@ -248,6 +266,7 @@ class FakeTerminalFixture final : public TerminalFixture, public TerminalHands {
 
  private:
   std::unique_ptr<FakeTerminal> terminal_;
+  std::atomic<bool> screenChanged_{false};
 };
 
 INSTANTIATE_TEST_SUITE_P(Fake, TerminalContract,
