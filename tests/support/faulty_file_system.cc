@@ -95,4 +95,14 @@ FileFault FaultyFileSystem::createFile(ResolvedEntry& entry) {
   return inner_.createFile(entry);
 }
 
+void planFaults(FaultyFileSystem& faulty, const std::vector<PlannedFault>& faults) {
+  for (const PlannedFault& fault : faults) {
+    if (fault.call == FileCall::write && fault.fault == FileFault::none) {
+      faulty.writeNothingAt(fault.n);
+    } else {
+      faulty.failCall(fault.call, fault.n, fault.fault);
+    }
+  }
+}
+
 }  // namespace talliros::fakes

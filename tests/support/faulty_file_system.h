@@ -94,4 +94,13 @@ class FaultyFileSystem final : public FileSystem {
   std::function<void()> beforeOpen_;
 };
 
+// One row of a test's table of failures: the n-th request of that kind
+// fails with the fault; a write planned with no fault takes nothing.
+struct PlannedFault {
+  FileCall call;
+  int n;
+  FileFault fault;
+};
+void planFaults(FaultyFileSystem& faulty, const std::vector<PlannedFault>& faults);
+
 }  // namespace talliros::fakes

@@ -214,11 +214,7 @@ TEST_F(ConversionPass, EveryWriteThenTheFlushThenTheCloseThenProcessComplete) {
 }
 
 TEST_F(ConversionPass, AFailureLeavesOnlyWholeEntriesBehind) {
-  struct Fault {
-    FileCall call;
-    int n;
-    FileFault fault;  // none on a write: it takes nothing
-  };
+  using Fault = fakes::PlannedFault;
   const struct {
     const char* what;
     std::vector<Fault> faults;
@@ -267,13 +263,7 @@ TEST_F(ConversionPass, AFailureLeavesOnlyWholeEntriesBehind) {
   for (const auto& row : rows) {
     write("radio.b90", original);
     FaultyFileSystem faulty(disk);
-    for (const Fault& fault : row.faults) {
-      if (fault.call == FileCall::write && fault.fault == FileFault::none) {
-        faulty.writeNothingAt(fault.n);
-      } else {
-        faulty.failCall(fault.call, fault.n, fault.fault);
-      }
-    }
+    planFaults(faulty, row.faults);
     const std::size_t before = terminal.output().size();
     std::optional<ProgramEnd> end;
     try {

@@ -370,11 +370,7 @@ TEST_F(ByteFileTest, AnAccessRefusalAsksForWritingOnlyThenReadingOnly) {
 }
 
 TEST_F(ByteFileTest, EveryRefusalEndsWithItsMessage) {
-  struct Fault {
-    FileCall call;
-    int n;
-    FileFault fault;
-  };
+  using Fault = fakes::PlannedFault;
   enum class Step { open, read, write, close };
   const struct {
     const char* what;
@@ -600,14 +596,7 @@ TEST_F(ByteFileTest, EveryRefusalEndsWithItsMessage) {
   };
   for (const auto& row : rows) {
     FaultyFileSystem faulty(disk);
-    for (const Fault& fault : row.faults) {
-      // A write planned to fail with no fault takes nothing.
-      if (fault.fault == FileFault::none) {
-        faulty.writeNothingAt(fault.n);
-      } else {
-        faulty.failCall(fault.call, fault.n, fault.fault);
-      }
-    }
+    planFaults(faulty, row.faults);
     const auto run = [&] {
       open(row.name, faulty);
       if (row.step == Step::read) readByteAt(file, 7);
@@ -772,11 +761,7 @@ TEST_F(ByteFileTest, AFailedFlushIsAFailedWriteAndTheFileIsClosedFirst) {
 }
 
 TEST_F(ByteFileTest, EveryEndingPutsWhatWasWrittenOnTheMedium) {
-  struct Fault {
-    FileCall call;
-    int n;
-    FileFault fault;
-  };
+  using Fault = fakes::PlannedFault;
   enum class End { userBreak, leftOpenByAReport, failedWrite };
   const std::string refusedSeek = reportOf("Bad record number");
   const struct {
@@ -833,13 +818,7 @@ TEST_F(ByteFileTest, EveryEndingPutsWhatWasWrittenOnTheMedium) {
     disk.addFile(here + "data.b90", hundred);
     std::string said;
     FaultyFileSystem faulty(disk);
-    for (const Fault& fault : row.faults) {
-      if (fault.fault == FileFault::none) {
-        faulty.writeNothingAt(fault.n);
-      } else {
-        faulty.failCall(fault.call, fault.n, fault.fault);
-      }
-    }
+    planFaults(faulty, row.faults);
     markFlushesAndCloses(faulty, said);
     const auto run = [&] {
       open("data.b90", faulty);
