@@ -25,7 +25,7 @@ void announceEnd(const ProgramEnd& end, Console& console) {
 
 }  // namespace
 
-int runEndingSequence(ProgramEnd end, Console& console, ByteFile& dataFile) {
+ProgramEnd runEndingSequence(ProgramEnd end, Console& console, ByteFile& dataFile) {
   announceEnd(end, console);
   if (std::optional<ProgramEnd> failed = closeAtEnd(dataFile)) {
     end = std::move(*failed);
@@ -44,7 +44,7 @@ int runEndingSequence(ProgramEnd end, Console& console, ByteFile& dataFile) {
   }
   console.restoreConsole();
   stopBreakMonitor();
-  return end.exitStatus();
+  return end;
 }
 
 }  // namespace talliros

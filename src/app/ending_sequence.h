@@ -17,7 +17,8 @@ namespace talliros {
 // 3. After a break or a report, when both standard streams are the console:
 //    "Hit any key to return to system" and the wait for one key.
 // 4. The console and the system's break handling given back.
-// Returns the process's exit status.
-int runEndingSequence(ProgramEnd end, Console& console, ByteFile& dataFile);
+// Returns the end the run came to at last, whose exit status the process
+// ends with.
+ProgramEnd runEndingSequence(ProgramEnd end, Console& console, ByteFile& dataFile);
 
 }  // namespace talliros

@@ -1,17 +1,13 @@
 // TALLIROS: moves the low channels of a TK-931 or TK-931HD radio data file
 // up by 480, in place.
 //
-// Every end of the run comes back here: the flow returns at the normal end,
-// and a break or a failure anywhere throws its ProgramEnd, caught below and
-// nowhere else. main then runs the ending sequence with the console and the
-// data file at hand, and is the one place that ends the process (beside
-// the system's own end of a process that a fault kills).
+// main makes what the run needs (the console, the disk, the data file) and
+// hands the dialogue to runToEnd, which catches every end the run comes to
+// and runs the ending sequence. main is the one place that ends the process
+// (beside the system's own end of a process that a fault kills).
 
-#include <new>
-#include <utility>
-
-#include "app/ending_sequence.h"
 #include "app/flow.h"
+#include "app/run.h"
 #include "console/console.h"
 #include "datafile/byte_file.h"
 #include "platform/process.h"
@@ -33,15 +29,7 @@ int main() {
   const auto files = makeSystemFileSystem();
   Console console(*terminal, breakRequested, screenChanged);
   ByteFile dataFile;
-
-  ProgramEnd end = ProgramEnd::normalEnd();
-  try {
-    runProgramFlow(console, *files, dataFile);
-  } catch (ProgramEnd& raised) {
-    end = std::move(raised);
-  } catch (const std::bad_alloc&) {
-    reserve.release();
-    end = outOfMemoryEnd();
-  }
-  exitProcess(runEndingSequence(std::move(end), console, dataFile));
+  const ProgramEnd end =
+      runToEnd([&] { runProgramFlow(console, *files, dataFile); }, console, dataFile, reserve);
+  exitProcess(end.exitStatus());
 }

@@ -15,7 +15,7 @@ namespace {
 
 enum class KeyEvent { key, breakPending, inputEnded };
 
-struct ReadKey {
+struct TypedKey {
   KeyEvent event;
   Key key;
 };
@@ -32,8 +32,8 @@ Key keyForRedirectedByte(unsigned char byte) {
 // that ends without a key and without a break waits again; one that ends
 // because the screen changed draws it again first.
 template <typename DrawAgain>
-ReadKey readKey(const ConsoleState& console, const BreakFlag& breakRequested,
-                const ScreenChangedFlag& screenChanged, DrawAgain drawAgain) {
+TypedKey readTypedKey(const ConsoleState& console, const BreakFlag& breakRequested,
+                      const ScreenChangedFlag& screenChanged, DrawAgain drawAgain) {
   Terminal& terminal = *console.terminal;
   for (;;) {
     InputStatus status;
@@ -78,7 +78,8 @@ std::string Console::editLine(CallSite site) {
   if (echo) terminal.setCursorVisible(true);
   view.show(line.text, line.cursor);
   for (;;) {
-    const ReadKey read = readKey(console, breakRequested_, screenChanged_, [this] { drawAgain(); });
+    const TypedKey read =
+        readTypedKey(console, breakRequested_, screenChanged_, [this] { drawAgain(); });
     const EditOutcome outcome =
         read.event == KeyEvent::key ? applyKey(line, read.key) : EditOutcome::editing;
     if (read.event != KeyEvent::key || outcome == EditOutcome::breakKey) {

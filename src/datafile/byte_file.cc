@@ -2,10 +2,10 @@
 
 #include <utility>
 
-#include "datafile/disk_failure.h"
 #include "names/full_path.h"
 #include "names/name_match.h"
 #include "names/resolve.h"
+#include "termination/disk_failure.h"
 #include "termination/ending.h"
 #include "termination/run_time_error.h"
 

@@ -16,9 +16,9 @@ struct Candidate {
 
 EntryKind kindOf(const DirectoryEntry& entry) {
   switch (entry.type) {
-    case EntryType::directory: return EntryKind::directory;
-    case EntryType::file: return entry.hidden ? EntryKind::other : EntryKind::ordinaryFile;
-    case EntryType::other: return EntryKind::other;
+    case FileType::directory: return EntryKind::directory;
+    case FileType::regular: return entry.hidden ? EntryKind::other : EntryKind::ordinaryFile;
+    case FileType::other: return EntryKind::other;
   }
   return EntryKind::other;
 }

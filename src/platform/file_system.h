@@ -55,15 +55,15 @@ struct ResolvedEntry {
 };
 
 // What a directory entry is once links are followed.
-enum class EntryType {
-  file,  // a regular file on a disk
+enum class FileType {
+  regular,  // a regular file on a disk
   directory,
   other,  // a device, a FIFO, a socket, a link that leads nowhere
 };
 
 // One entry of a directory as the system keeps it.
 struct DirectoryEntry {
-  EntryType type = EntryType::other;
+  FileType type = FileType::other;
   bool hidden = false;  // marked hidden the system's way
   // In the program's bytes; empty when the system's name cannot be written
   // in them.
@@ -143,7 +143,7 @@ class FileSystem {
   virtual std::optional<std::string> currentDirectoryInside(const std::string& directory,
                                                             std::string_view component) {
     const auto entry = entryNamed(directory, component);
-    if (!entry || entry->type != EntryType::directory) return std::nullopt;
+    if (!entry || entry->type != FileType::directory) return std::nullopt;
     return pathInside(directory, component);
   }
   // Every entry of the directory ("." and ".." aside); nothing when it

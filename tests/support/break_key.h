@@ -3,8 +3,8 @@
 // keyboard monitor sees it (the interrupt signal on POSIX, the console's
 // control handler on Windows). The break monitor must be started.
 
-namespace talliros::fakes {
+namespace talliros::support {
 
 void pressBreakKey();
 
-}  // namespace talliros::fakes
+}  // namespace talliros::support

@@ -4,7 +4,7 @@
 #include <random>
 #include <sstream>
 
-namespace talliros::fakes {
+namespace talliros::support {
 
 std::vector<std::size_t> entryOffsets(const ModelLayout& layout) {
   const bool tk931 = layout.tag == "B90";
@@ -62,4 +62,4 @@ std::string differences(const std::optional<std::string>& actual, const std::str
   return out.str();
 }
 
-}  // namespace talliros::fakes
+}  // namespace talliros::support

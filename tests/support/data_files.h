@@ -11,7 +11,7 @@
 
 #include "conversion/model_layout.h"
 
-namespace talliros::fakes {
+namespace talliros::support {
 
 // The 0-based offsets of every entry's low byte, in the order of the pass.
 std::vector<std::size_t> entryOffsets(const ModelLayout& layout);
@@ -33,4 +33,4 @@ std::string randomBytes(std::size_t count, unsigned seed);
 // both lengths and the first offsets where they differ, with both values.
 std::string differences(const std::optional<std::string>& actual, const std::string& expected);
 
-}  // namespace talliros::fakes
+}  // namespace talliros::support

@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-namespace talliros::fakes {
+namespace talliros::support {
 namespace {
 
 using Entry = FakeFileSystem::Entry;
@@ -225,9 +225,9 @@ std::optional<DirectoryEntry> FakeFileSystem::entryAt(const std::string& entryKe
   found.hidden = entry->marks.hidden;
   found.shortName = entry->shortName;
   switch (entry->kind) {
-    case EntryKind::ordinaryFile: found.type = EntryType::file; break;
-    case EntryKind::directory: found.type = EntryType::directory; break;
-    default: found.type = EntryType::other; break;
+    case EntryKind::ordinaryFile: found.type = FileType::regular; break;
+    case EntryKind::directory: found.type = FileType::directory; break;
+    default: found.type = FileType::other; break;
   }
   return found;
 }
@@ -327,4 +327,4 @@ std::unique_ptr<FileSystemFixture> makeFakeFixture() {
   return fixture;
 }
 
-}  // namespace talliros::fakes
+}  // namespace talliros::support

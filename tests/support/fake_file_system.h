@@ -22,7 +22,7 @@
 #include "platform/file_system.h"
 #include "support/file_system_fixture.h"
 
-namespace talliros::fakes {
+namespace talliros::support {
 
 class FakeFileSystem final : public FileSystem {
  public:
@@ -107,4 +107,4 @@ class FakeFileSystem final : public FileSystem {
 // directory is C:\Fixture dir.long.
 std::unique_ptr<FileSystemFixture> makeFakeFixture();
 
-}  // namespace talliros::fakes
+}  // namespace talliros::support

@@ -4,7 +4,7 @@
 #include <memory>
 #include <utility>
 
-namespace talliros::fakes {
+namespace talliros::support {
 namespace {
 
 // An open file of the inner system whose requests the faulty one counts
@@ -105,4 +105,4 @@ void planFaults(FaultyFileSystem& faulty, const std::vector<PlannedFault>& fault
   }
 }
 
-}  // namespace talliros::fakes
+}  // namespace talliros::support

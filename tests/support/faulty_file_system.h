@@ -17,7 +17,7 @@
 
 #include "platform/file_system.h"
 
-namespace talliros::fakes {
+namespace talliros::support {
 
 enum class FileCall { lookup, open, create, seek, read, write, flush, close };
 
@@ -103,4 +103,4 @@ struct PlannedFault {
 };
 void planFaults(FaultyFileSystem& faulty, const std::vector<PlannedFault>& faults);
 
-}  // namespace talliros::fakes
+}  // namespace talliros::support

@@ -16,7 +16,7 @@
 #include "names/full_path.h"
 #include "platform/file_system.h"
 
-namespace talliros::fakes {
+namespace talliros::support {
 
 struct FileMarks {
   bool hidden = false;
@@ -117,4 +117,4 @@ inline std::string bytesOrFault(FileSystem& files, const ResolvedEntry& entry) {
   return *bytes;
 }
 
-}  // namespace talliros::fakes
+}  // namespace talliros::support

@@ -2,8 +2,8 @@
 
 #include "support/break_key.h"
 
-namespace talliros::fakes {
+namespace talliros::support {
 
 void pressBreakKey() { std::raise(SIGINT); }
 
-}  // namespace talliros::fakes
+}  // namespace talliros::support

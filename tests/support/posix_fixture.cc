@@ -9,9 +9,9 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "platform/posix_file_system.h"
+#include "platform/posix/file_system.h"
 
-namespace talliros::fakes {
+namespace talliros::support {
 
 ScratchDirectory::ScratchDirectory() {
   previous_ = std::filesystem::current_path().string();
@@ -105,4 +105,4 @@ class PosixFixture final : public FileSystemFixture {
 
 std::unique_ptr<FileSystemFixture> makePosixFixture() { return std::make_unique<PosixFixture>(); }
 
-}  // namespace talliros::fakes
+}  // namespace talliros::support

@@ -9,7 +9,7 @@
 
 #include "support/file_system_fixture.h"
 
-namespace talliros::fakes {
+namespace talliros::support {
 
 // A fresh directory under /tmp with a short (8.3) name, made the working
 // directory for the object's life; the previous one is restored and the
@@ -40,4 +40,4 @@ FullPath fullPathOfDirectory(const std::string& realDirectory);
 
 std::unique_ptr<FileSystemFixture> makePosixFixture();
 
-}  // namespace talliros::fakes
+}  // namespace talliros::support

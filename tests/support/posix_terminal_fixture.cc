@@ -16,16 +16,16 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/posix_terminal.h"
+#include "platform/posix/terminal.h"
 #include "platform/process.h"
 #include "support/break_key.h"
-#include "support/posix_screen_model.h"
+#include "support/posix_vt_screen.h"
 
-namespace talliros::fakes {
+namespace talliros::support {
 namespace {
 
-constexpr int width = ScreenModel::width;
-constexpr int height = ScreenModel::height;
+constexpr int width = VtScreen::width;
+constexpr int height = VtScreen::height;
 // What the child sends its terminal last, after every byte of the run.
 constexpr std::string_view endMark = "\x1b_end of the run\x1b\\";
 
@@ -100,7 +100,7 @@ class PosixTerminalFixture final : public TerminalFixture {
 
   std::string run(const TerminalSetUp& setUp, const TerminalSteps& steps) override {
     closeAll();
-    screen_ = ScreenModel();
+    screen_ = VtScreen();
     output_.clear();
     master_ = posix_openpt(O_RDWR | O_NOCTTY);
     if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) {
@@ -205,7 +205,7 @@ class PosixTerminalFixture final : public TerminalFixture {
 
   int master_ = -1;
   int slave_ = -1;
-  ScreenModel screen_;
+  VtScreen screen_;
   std::string output_;
   bool modesAsFound_ = false;
 };
@@ -216,4 +216,4 @@ std::unique_ptr<TerminalFixture> makePosixTerminalFixture() {
   return std::make_unique<PosixTerminalFixture>();
 }
 
-}  // namespace talliros::fakes
+}  // namespace talliros::support

@@ -8,8 +8,8 @@
 
 #include "support/terminal_fixture.h"
 
-namespace talliros::fakes {
+namespace talliros::support {
 
 std::unique_ptr<TerminalFixture> makePosixTerminalFixture();
 
-}  // namespace talliros::fakes
+}  // namespace talliros::support

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace talliros::fakes {
+namespace talliros::support {
 namespace {
 
 bool isAddressDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
@@ -34,4 +34,4 @@ bool equalsWithAddresses(std::string_view expected, std::string_view seen) {
   return expected.size() == seen.size() && startsWithExpected(expected, seen);
 }
 
-}  // namespace talliros::fakes
+}  // namespace talliros::support

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace talliros::fakes {
+namespace talliros::support {
 
 inline constexpr std::string_view anyAddress = "####:####";
 
@@ -21,4 +21,4 @@ inline std::string reportText(std::string_view message) {
 // True when `seen` is `expected` with an address wherever it says anyAddress.
 bool equalsWithAddresses(std::string_view expected, std::string_view seen);
 
-}  // namespace talliros::fakes
+}  // namespace talliros::support

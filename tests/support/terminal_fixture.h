@@ -20,7 +20,7 @@
 
 #include "platform/terminal.h"
 
-namespace talliros::fakes {
+namespace talliros::support {
 
 struct TerminalSetUp {
   bool outputRedirected = false;
@@ -90,4 +90,4 @@ inline std::string terminalFixtureName(const ::testing::TestParamInfo<TerminalFi
   return info.param.name;
 }
 
-}  // namespace talliros::fakes
+}  // namespace talliros::support

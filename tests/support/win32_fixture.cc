@@ -1,8 +1,8 @@
 #include "support/win32_fixture.h"
 
-#include "platform/win32_file_system.h"
+#include "platform/win32/file_system.h"
 
-namespace talliros::fakes {
+namespace talliros::support {
 namespace {
 
 void removeTree(const std::wstring& directory) {
@@ -151,4 +151,4 @@ FullPath fullPathOfDirectory(const std::wstring& realDirectory) {
 
 std::unique_ptr<FileSystemFixture> makeWin32Fixture() { return std::make_unique<Win32Fixture>(); }
 
-}  // namespace talliros::fakes
+}  // namespace talliros::support

@@ -10,7 +10,7 @@
 
 #include "support/file_system_fixture.h"
 
-namespace talliros::fakes {
+namespace talliros::support {
 
 // A fresh directory under the system's temporary directory, made the
 // current directory for the object's life; the previous one is restored and
@@ -45,4 +45,4 @@ FullPath fullPathOfDirectory(const std::wstring& realDirectory);
 
 std::unique_ptr<FileSystemFixture> makeWin32Fixture();
 
-}  // namespace talliros::fakes
+}  // namespace talliros::support

@@ -10,10 +10,10 @@
 
 #include "platform/cp437.h"
 #include "platform/process.h"
-#include "platform/win32_terminal.h"
+#include "platform/win32/terminal.h"
 #include "support/break_key.h"
 
-namespace talliros::fakes {
+namespace talliros::support {
 namespace {
 
 constexpr SHORT width = 80;
@@ -195,4 +195,4 @@ std::unique_ptr<TerminalFixture> makeWin32TerminalFixture() {
   return std::make_unique<Win32TerminalFixture>();
 }
 
-}  // namespace talliros::fakes
+}  // namespace talliros::support

@@ -9,8 +9,8 @@
 
 #include "support/terminal_fixture.h"
 
-namespace talliros::fakes {
+namespace talliros::support {
 
 std::unique_ptr<TerminalFixture> makeWin32TerminalFixture();
 
-}  // namespace talliros::fakes
+}  // namespace talliros::support

@@ -23,14 +23,14 @@
 namespace talliros {
 namespace {
 
-using fakes::converted;
-using fakes::differences;
-using fakes::entryOffsets;
-using fakes::FaultyFileSystem;
-using fakes::FileCall;
-using fakes::randomBytes;
-using fakes::setWord;
-using fakes::word;
+using support::converted;
+using support::differences;
+using support::entryOffsets;
+using support::FaultyFileSystem;
+using support::FileCall;
+using support::randomBytes;
+using support::setWord;
+using support::word;
 
 const std::string notice = "In this version of software, FCC ch. 80-399 are not supported. \r\n";
 
@@ -39,7 +39,7 @@ std::string processing(const ModelLayout& layout) {
 }
 const std::string complete = "Process Complete\r\n";
 
-std::string reportOf(const std::string& message) { return fakes::reportText(message); }
+std::string reportOf(const std::string& message) { return support::reportText(message); }
 
 // Random contents whose entries hold channels of every kind, in turn.
 std::string plantedFile(const ModelLayout& layout, std::size_t size, unsigned seed) {
@@ -82,7 +82,7 @@ class ConversionPass : public ::testing::Test {
   BreakFlag breakRequested{false};
   std::optional<Console> console;
   ByteFile file;
-  fakes::FakeFileSystem disk;
+  support::FakeFileSystem disk;
 };
 
 const ModelLayout* const layouts[] = {&tk931Layout, &tk931hdLayout};
@@ -214,7 +214,7 @@ TEST_F(ConversionPass, EveryWriteThenTheFlushThenTheCloseThenProcessComplete) {
 }
 
 TEST_F(ConversionPass, AFailureLeavesOnlyWholeEntriesBehind) {
-  using Fault = fakes::PlannedFault;
+  using Fault = support::PlannedFault;
   const struct {
     const char* what;
     std::vector<Fault> faults;
@@ -274,7 +274,7 @@ TEST_F(ConversionPass, AFailureLeavesOnlyWholeEntriesBehind) {
     ASSERT_TRUE(end.has_value()) << row.what;
     EXPECT_EQ(end->exitStatus(), 255) << row.what;
     const std::string said = terminal.output().substr(before) + "\r\n" + end->reportLine() + "\r\n";
-    EXPECT_TRUE(fakes::equalsWithAddresses(processing(tk931Layout) + reportOf(row.message), said))
+    EXPECT_TRUE(support::equalsWithAddresses(processing(tk931Layout) + reportOf(row.message), said))
         << row.what << ": " << said;
     // The ending's close, which reports nothing more.
     EXPECT_FALSE(closeAtEnd(file).has_value()) << row.what;

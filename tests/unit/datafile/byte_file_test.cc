@@ -23,12 +23,12 @@
 namespace talliros {
 namespace {
 
-using fakes::FaultyFileSystem;
-using fakes::FileCall;
-using fakes::randomBytes;
+using support::FaultyFileSystem;
+using support::FileCall;
+using support::randomBytes;
 
 // The report of a run-time error as the program prints it, line ends included.
-std::string reportOf(const std::string& message) { return fakes::reportText(message); }
+std::string reportOf(const std::string& message) { return support::reportText(message); }
 
 // The report that the step ends the program with, as the ending prints it;
 // nothing when the step comes back.
@@ -76,7 +76,7 @@ class ByteFileTest : public ::testing::Test {
                     const std::string& what) {
     const std::optional<std::string> said = reportOfStep(step);
     ASSERT_TRUE(said.has_value()) << what << ": the step came back";
-    EXPECT_TRUE(fakes::equalsWithAddresses(reportOf(message), *said)) << what << ": " << *said;
+    EXPECT_TRUE(support::equalsWithAddresses(reportOf(message), *said)) << what << ": " << *said;
     EXPECT_FALSE(closeAtEnd(file).has_value()) << what;
   }
 
@@ -86,7 +86,7 @@ class ByteFileTest : public ::testing::Test {
   std::size_t size(const std::string& name) const { return contents(name)->size(); }
 
   const std::string hundred = randomBytes(100, 7);
-  fakes::FakeFileSystem disk;
+  support::FakeFileSystem disk;
   ByteFile file;
 };
 
@@ -370,7 +370,7 @@ TEST_F(ByteFileTest, AnAccessRefusalAsksForWritingOnlyThenReadingOnly) {
 }
 
 TEST_F(ByteFileTest, EveryRefusalEndsWithItsMessage) {
-  using Fault = fakes::PlannedFault;
+  using Fault = support::PlannedFault;
   enum class Step { open, read, write, close };
   const struct {
     const char* what;
@@ -660,7 +660,7 @@ TEST_F(ByteFileTest, AReportIsPrintedOnceAndTheFileClosed) {
     const auto run = [&] { readByteAt(open("data.b90", faulty), 7); };
     const std::optional<std::string> said = reportOfStep(run);
     ASSERT_TRUE(said.has_value());
-    EXPECT_TRUE(fakes::equalsWithAddresses(
+    EXPECT_TRUE(support::equalsWithAddresses(
         reportOf(call == FileCall::seek ? "Bad record number" : "Device I/O error"), *said))
         << *said;
     EXPECT_EQ(file.handle != nullptr, call == FileCall::seek);
@@ -677,8 +677,8 @@ TEST_F(ByteFileTest, AReportIsPrintedOnceAndTheFileClosed) {
   const std::optional<ProgramEnd> end = closeAtEnd(file);
   ASSERT_TRUE(end.has_value());
   EXPECT_EQ(end->exitStatus(), 255);
-  EXPECT_TRUE(fakes::equalsWithAddresses(reportOf("Device I/O error"),
-                                         "\r\n" + end->reportLine() + "\r\n"));
+  EXPECT_TRUE(support::equalsWithAddresses(reportOf("Device I/O error"),
+                                           "\r\n" + end->reportLine() + "\r\n"));
   EXPECT_EQ(file.handle, nullptr);
   EXPECT_FALSE(closeAtEnd(file).has_value());
 }
@@ -754,14 +754,14 @@ TEST_F(ByteFileTest, AFailedFlushIsAFailedWriteAndTheFileIsClosedFirst) {
     said += *report;
     // Reported once: the ending does not meet the file again.
     EXPECT_FALSE(closeAtEnd(file).has_value()) << row.message;
-    EXPECT_TRUE(fakes::equalsWithAddresses("[flush][close]" + reportOf(row.message), said))
+    EXPECT_TRUE(support::equalsWithAddresses("[flush][close]" + reportOf(row.message), said))
         << row.message << ": " << said;
     EXPECT_EQ(contents("data.b90"), entryWritten) << row.message;
   }
 }
 
 TEST_F(ByteFileTest, EveryEndingPutsWhatWasWrittenOnTheMedium) {
-  using Fault = fakes::PlannedFault;
+  using Fault = support::PlannedFault;
   enum class End { userBreak, leftOpenByAReport, failedWrite };
   const std::string refusedSeek = reportOf("Bad record number");
   const struct {
@@ -843,7 +843,7 @@ TEST_F(ByteFileTest, EveryEndingPutsWhatWasWrittenOnTheMedium) {
       status = failed->exitStatus();
     }
     EXPECT_EQ(status, row.status) << row.what;
-    EXPECT_TRUE(fakes::equalsWithAddresses(row.output, said)) << row.what << ": " << said;
+    EXPECT_TRUE(support::equalsWithAddresses(row.output, said)) << row.what << ": " << said;
     std::string expected = hundred;
     if (row.written) {
       expected[10] = '\xaa';

@@ -38,7 +38,7 @@ class FileExists : public ::testing::Test {
     disk.addFile("C:\\Top\\File.b90", "t");
   }
 
-  fakes::FakeFileSystem disk;
+  support::FakeFileSystem disk;
 };
 
 TEST_F(FileExists, FindsOrdinaryFilesByTheirCapitals) {
@@ -109,7 +109,7 @@ TEST_F(FileExists, FindsOrdinaryFilesByTheirCapitals) {
 }
 
 TEST(FileExistsOnFakeDisk, ANameTheRulesRefuseEndsTheProgramWithItsReport) {
-  fakes::FakeFileSystem disk;
+  support::FakeFileSystem disk;
   disk.addFile("C:\\RADIO.B90", "x");
   const struct {
     const char* name;
@@ -128,13 +128,13 @@ TEST(FileExistsOnFakeDisk, ANameTheRulesRefuseEndsTheProgramWithItsReport) {
       EXPECT_EQ(end.exitStatus(), 255) << row.name;
       said = "\r\n" + end.reportLine() + "\r\n";
     }
-    EXPECT_TRUE(fakes::equalsWithAddresses(fakes::reportText(row.message), said))
+    EXPECT_TRUE(support::equalsWithAddresses(support::reportText(row.message), said))
         << row.name << ": " << said;
   }
 }
 
 TEST(FileExistsOnFakeDisk, AnEmptyNameLooksForAnyFileInTheCurrentDirectory) {
-  fakes::FakeFileSystem disk;
+  support::FakeFileSystem disk;
   disk.setDrive('C', true, "DATA");
   disk.addDirectory("C:\\DATA");
   EXPECT_FALSE(fileExists("", disk));

@@ -176,7 +176,7 @@ std::vector<PathCase> pathCases() {
 
 class BuildFullPath : public ::testing::Test {
  protected:
-  fakes::FakeFileSystem disk;
+  support::FakeFileSystem disk;
 
   FullPathOutcome build(const PathCase& row) {
     disk.setDrive('C', true, row.currentDirectory);
@@ -209,7 +209,7 @@ TEST_F(BuildFullPath, TheLimitCasesSitOnTheBoundary) {
 TEST(BuildFullPathParts, KeepsTheCurrentDirectorysNamesWholeAndApart) {
   // The system's own names may hold "\", "*" and "?": they are never split
   // and never read as patterns, and ".." takes a whole one away.
-  fakes::FakeFileSystem disk;
+  support::FakeFileSystem disk;
   disk.setCurrentDirectory('C', {"tmp", "a\\b*", "c?d"});
   const struct {
     std::string name;

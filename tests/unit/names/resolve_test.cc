@@ -57,7 +57,7 @@ class ResolveEntry : public ::testing::Test {
   }
 
   const std::string here = "C:\\Work\\";
-  fakes::FakeFileSystem disk;
+  support::FakeFileSystem disk;
 };
 
 TEST_F(ResolveEntry, EachComponentReachesOneEntry) {

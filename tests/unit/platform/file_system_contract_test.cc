@@ -14,13 +14,13 @@
 #include "support/fake_file_system.h"
 #include "support/file_system_fixture.h"
 
-namespace talliros::fakes {
+namespace talliros::support {
 namespace {
 
 // The full path of `typed` ("DATA\RADIO.B90", components as the rules make
 // them) in the fixture's directory.
 FullPath pathIn(FileSystemFixture& fixture, const std::string& typed) {
-  return fakes::withTypedName(fixture.directory(), typed);
+  return support::withTypedName(fixture.directory(), typed);
 }
 
 ResolvedEntry resolveIn(FileSystemFixture& fixture, const std::string& typed) {
@@ -34,7 +34,7 @@ std::string bytesOf(FileSystemFixture& fixture, const std::string& typed) {
   if (entry.kind != EntryKind::ordinaryFile) {
     return "<kind " + std::to_string(static_cast<int>(entry.kind)) + ">";
   }
-  return fakes::bytesOrFault(fixture.fileSystem(), entry);
+  return support::bytesOrFault(fixture.fileSystem(), entry);
 }
 
 // The fixture's directory as a path of the system.
@@ -263,4 +263,4 @@ INSTANTIATE_TEST_SUITE_P(Fake, FileSystemContract,
                          ::testing::Values(FixtureMaker{"Fake", makeFakeFixture}), fixtureName);
 
 }  // namespace
-}  // namespace talliros::fakes
+}  // namespace talliros::support

@@ -4,8 +4,6 @@
 // read, working directories with unusual names, entries replaced between
 // the resolution and the open, and the system's own refusals.
 
-#include "platform/posix_file_system.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -27,6 +25,7 @@
 #include "names/file_exists.h"
 #include "names/full_path.h"
 #include "names/resolve.h"
+#include "platform/posix/file_system.h"
 #include "support/faulty_file_system.h"
 #include "support/file_system_fixture.h"
 #include "support/posix_fixture.h"
@@ -35,12 +34,12 @@ namespace talliros {
 namespace {
 
 namespace fs = std::filesystem;
-using fakes::FileSystemContract;
-using fakes::FixtureMaker;
+using support::FileSystemContract;
+using support::FixtureMaker;
 
 INSTANTIATE_TEST_SUITE_P(Posix, FileSystemContract,
-                         ::testing::Values(FixtureMaker{"Posix", fakes::makePosixFixture}),
-                         fakes::fixtureName);
+                         ::testing::Values(FixtureMaker{"Posix", support::makePosixFixture}),
+                         support::fixtureName);
 
 constexpr uid_t nobody = 65534;
 
@@ -71,7 +70,7 @@ class PosixFileSystemTest : public ::testing::Test {
   // The full path of `typed` (components as the name rules make them) in
   // the scratch directory, or in one of its sub-directories.
   FullPath pathOf(const std::string& typed, const std::string& under = "") const {
-    return fakes::withTypedName(fakes::fullPathOfDirectory(real(under)), typed);
+    return support::withTypedName(support::fullPathOfDirectory(real(under)), typed);
   }
 
   std::string real(const std::string& name) const {
@@ -81,10 +80,10 @@ class PosixFileSystemTest : public ::testing::Test {
   // The bytes of the entry, opened for reading; nothing when the open is
   // refused.
   std::optional<std::string> bytesOf(const ResolvedEntry& entry) {
-    return fakes::entryBytes(disk, entry);
+    return support::entryBytes(disk, entry);
   }
 
-  fakes::ScratchDirectory scratch;
+  support::ScratchDirectory scratch;
   PosixFileSystem disk;
 };
 
@@ -95,7 +94,7 @@ TEST_F(PosixFileSystemTest, DriveCIsTheRootAndItsDirectoryTheWorkingOne) {
   EXPECT_EQ(disk.currentDirectory('D'), std::nullopt);
 
   const std::vector<std::string> scratchNames =
-      fakes::fullPathOfDirectory(scratch.path()).directories;
+      support::fullPathOfDirectory(scratch.path()).directories;
   EXPECT_EQ(disk.currentDirectory('C'), scratchNames);
   // Only "/" separates the working directory's names.
   fs::create_directories(real("a\\b*?/c d"));
@@ -354,14 +353,14 @@ TEST_F(PosixFileSystemTest, TheDataFileIsTheEntryTheExistenceTestFound) {
   // open: the open still goes to the real path that was found.
   const struct {
     const char* what;
-    void (*change)(fakes::ScratchDirectory& scratch);
+    void (*change)(support::ScratchDirectory& scratch);
     std::map<std::string, std::string> after;
   } rows[] = {
       {"a twin appears",
-       [](fakes::ScratchDirectory& s) { s.write("RADIO.B90", "upper"); },
+       [](support::ScratchDirectory& s) { s.write("RADIO.B90", "upper"); },
        {{"RADIO.B90", "upper"}, {"radio.b90", "lOwer"}}},
       {"the file is gone, a twin appears",
-       [](fakes::ScratchDirectory& s) {
+       [](support::ScratchDirectory& s) {
          fs::remove(s.path() + "/radio.b90");
          s.write("RADIO.B90", "upper");
        },
@@ -373,7 +372,7 @@ TEST_F(PosixFileSystemTest, TheDataFileIsTheEntryTheExistenceTestFound) {
     const FullPath path = pathOf("RADIO.B90");
     const NamedEntry found{path, resolveEntry(path, disk)};
     ASSERT_TRUE(found.isOrdinaryFile());
-    fakes::FaultyFileSystem meanwhile(disk);
+    support::FaultyFileSystem meanwhile(disk);
     meanwhile.beforeNextOpen([&] { row.change(scratch); });
     ByteFile file;
     openByteFile(file, found, meanwhile);

@@ -8,13 +8,13 @@
 namespace talliros {
 namespace {
 
-using fakes::TerminalContract;
-using fakes::TerminalFixtureMaker;
+using support::TerminalContract;
+using support::TerminalFixtureMaker;
 
 INSTANTIATE_TEST_SUITE_P(Posix, TerminalContract,
                          ::testing::Values(TerminalFixtureMaker{"Posix",
-                                                                fakes::makePosixTerminalFixture}),
-                         fakes::terminalFixtureName);
+                                                                support::makePosixTerminalFixture}),
+                         support::terminalFixtureName);
 
 }  // namespace
 }  // namespace talliros

@@ -14,7 +14,7 @@
 #include "support/fake_terminal.h"
 #include "support/terminal_fixture.h"
 
-namespace talliros::fakes {
+namespace talliros::support {
 namespace {
 
 std::string statusName(InputStatus status) {
@@ -275,4 +275,4 @@ INSTANTIATE_TEST_SUITE_P(Fake, TerminalContract,
                          terminalFixtureName);
 
 }  // namespace
-}  // namespace talliros::fakes
+}  // namespace talliros::support

@@ -18,8 +18,8 @@
 #include "conversion/model_layout.h"
 #include "datafile/byte_file.h"
 #include "platform/process.h"
-#include "platform/win32_file_system.h"
-#include "platform/win32_process.h"
+#include "platform/win32/file_system.h"
+#include "platform/win32/process.h"
 #include "support/data_files.h"
 #include "support/fake_terminal.h"
 #include "termination/ending.h"
@@ -119,7 +119,7 @@ std::string channelFile() {
   std::string bytes(600, '\0');
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i & 0xFF);
   unsigned channel = 0;
-  for (std::size_t offset : fakes::entryOffsets(tk931Layout)) {
+  for (std::size_t offset : support::entryOffsets(tk931Layout)) {
     bytes[offset] = static_cast<char>(channel++);
     bytes[offset + 1] = static_cast<char>(0x98);
   }
@@ -208,7 +208,7 @@ TEST(Win32BreakDuringThePass, EveryControlEventLeavesOnlyWholeEntries) {
       ASSERT_TRUE(end.has_value());
       EXPECT_EQ(end->reason(), EndReason::userBreak);
       EXPECT_EQ(end->exitStatus(), 0);
-      EXPECT_EQ(directory.read(), fakes::converted(tk931Layout, channelFile(), 3));
+      EXPECT_EQ(directory.read(), support::converted(tk931Layout, channelFile(), 3));
     }
   }
 }

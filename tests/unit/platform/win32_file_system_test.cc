@@ -5,29 +5,28 @@
 // patterns, code page 437 names, other programs' sharing, and how the
 // system's error codes become the program's faults.
 
-#include "platform/win32_file_system.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "datafile/disk_failure.h"
 #include "names/full_path.h"
 #include "names/name_match.h"
 #include "names/resolve.h"
+#include "platform/win32/file_system.h"
 #include "support/win32_fixture.h"
+#include "termination/disk_failure.h"
 #include "termination/run_time_error.h"
 
 namespace talliros {
 namespace {
 
-using fakes::FileSystemContract;
-using fakes::FixtureMaker;
+using support::FileSystemContract;
+using support::FixtureMaker;
 
 INSTANTIATE_TEST_SUITE_P(Win32, FileSystemContract,
-                         ::testing::Values(FixtureMaker{"Win32", fakes::makeWin32Fixture}),
-                         fakes::fixtureName);
+                         ::testing::Values(FixtureMaker{"Win32", support::makeWin32Fixture}),
+                         support::fixtureName);
 
 class Win32FileSystemTest : public ::testing::Test {
  protected:
@@ -36,14 +35,14 @@ class Win32FileSystemTest : public ::testing::Test {
   FullPath pathOf(const std::string& typed) {
     wchar_t current[MAX_PATH + 1] = {};
     GetCurrentDirectoryW(MAX_PATH + 1, current);
-    return fakes::withTypedName(fakes::fullPathOfDirectory(current), typed);
+    return support::withTypedName(support::fullPathOfDirectory(current), typed);
   }
 
   ResolvedEntry resolve(const std::string& typed) { return resolveEntry(pathOf(typed), disk); }
 
   // What the entry that the name resolves to holds, read through the seam.
   std::string contentsOf(const std::string& typed) {
-    return fakes::bytesOrFault(disk, resolve(typed));
+    return support::bytesOrFault(disk, resolve(typed));
   }
 
   static std::string tail(const std::string& path) {
@@ -56,7 +55,7 @@ class Win32FileSystemTest : public ::testing::Test {
     return tail(programName(shortPath).value_or(""));
   }
 
-  fakes::Win32ScratchDirectory scratch;
+  support::Win32ScratchDirectory scratch;
   Win32FileSystem disk;
 };
 
@@ -67,7 +66,7 @@ TEST_F(Win32FileSystemTest, DrivesAndTheirCurrentDirectoriesAreTheSystems) {
   EXPECT_EQ(drive, static_cast<char>(current[0] & ~0x20));
   EXPECT_TRUE(disk.driveExists(drive));
   EXPECT_TRUE(disk.driveExists(static_cast<char>(drive | 0x20)));
-  EXPECT_EQ(disk.currentDirectory(drive), fakes::fullPathOfDirectory(current).directories);
+  EXPECT_EQ(disk.currentDirectory(drive), support::fullPathOfDirectory(current).directories);
 
   const DWORD drives = GetLogicalDrives();
   char missing = '\0';
@@ -161,7 +160,7 @@ TEST_F(Win32FileSystemTest, FoldersNamedLikeDevicesAreFolders) {
     // The folder as the current folder.
     ASSERT_TRUE(SetCurrentDirectoryW(scratch.pathOf(folder).c_str()));
     const FullPath path = resolveFullPath("RADIO.B90", disk);
-    EXPECT_EQ(fakes::bytesOrFault(disk, resolveEntry(path, disk)), "in a folder") << typed;
+    EXPECT_EQ(support::bytesOrFault(disk, resolveEntry(path, disk)), "in a folder") << typed;
     SetCurrentDirectoryW(scratch.path().c_str());
   }
 }
@@ -215,7 +214,7 @@ TEST_F(Win32FileSystemTest, ACurrentFolderCountsTheCharactersTheSystemGivesIt) {
   ASSERT_TRUE(SetCurrentDirectoryW(scratch.pathOf(folder).c_str()));
   const FullPathOutcome fits = buildFullPath("a.b90", disk);
   ASSERT_EQ(fits.error, 0);
-  EXPECT_EQ(fakes::bytesOrFault(disk, resolveEntry(fits.path, disk)), "fits");
+  EXPECT_EQ(support::bytesOrFault(disk, resolveEntry(fits.path, disk)), "fits");
   EXPECT_EQ(buildFullPath("ab.b90", disk).error, errors::badFileName);
   SetCurrentDirectoryW(scratch.path().c_str());
 }
@@ -232,9 +231,9 @@ TEST_F(Win32FileSystemTest, ACurrentFolderOfAnyNameIsUsedAsItIs) {
     EXPECT_EQ(current->back(), keptSystemText(folder));
 
     const FullPath path = resolveFullPath("RADIO.B90", disk);
-    EXPECT_EQ(fakes::bytesOrFault(disk, resolveEntry(path, disk)), "here");
+    EXPECT_EQ(support::bytesOrFault(disk, resolveEntry(path, disk)), "here");
     EXPECT_EQ(
-        fakes::bytesOrFault(disk, resolveEntry(resolveFullPath("sub\\r\x82.b90", disk), disk)),
+        support::bytesOrFault(disk, resolveEntry(resolveFullPath("sub\\r\x82.b90", disk), disk)),
         "below");
     // Created in it under the name the rules made.
     ResolvedEntry created = resolveEntry(resolveFullPath("new.b90", disk), disk);
@@ -242,7 +241,7 @@ TEST_F(Win32FileSystemTest, ACurrentFolderOfAnyNameIsUsedAsItIs) {
     EXPECT_EQ(scratch.read(folder + L"\\NEW.B90"), "");
     // ".." leaves it.
     scratch.write(L"up.b90", "up");
-    EXPECT_EQ(fakes::bytesOrFault(disk, resolveEntry(resolveFullPath("..\\up.b90", disk), disk)),
+    EXPECT_EQ(support::bytesOrFault(disk, resolveEntry(resolveFullPath("..\\up.b90", disk), disk)),
               "up");
     SetCurrentDirectoryW(scratch.path().c_str());
   }
@@ -320,7 +319,7 @@ TEST(Win32Names, AnEntryIsReachedByItsNameAndByItsShortName) {
       {L"my radio.b90", L"MYRADI~1.B90", {"my radio.b90", "MYRADI~1.B90"}},
   };
   for (const Case& c : cases) {
-    const DirectoryEntry entry{EntryType::file, false, programName(c.name).value_or(""),
+    const DirectoryEntry entry{FileType::regular, false, programName(c.name).value_or(""),
                                programName(c.shortName).value_or("")};
     EXPECT_EQ(reachingNames(entry), c.dos) << static_cast<int>(c.name[0]);
   }

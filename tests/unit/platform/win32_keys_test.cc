@@ -1,13 +1,13 @@
 // Console key events to the line editor's keys: by virtual key first, then
 // by the character; releases and modifiers alone are no keys at all.
 
-#include "platform/win32_keys.h"
-
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <string>
 #include <vector>
+
+#include "platform/win32/keys.h"
 
 namespace talliros {
 namespace {

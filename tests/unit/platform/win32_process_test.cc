@@ -2,8 +2,6 @@
 // the system calls it, from a thread of its own; the standard streams, whose
 // waits a break must end; the exit status.
 
-#include "platform/win32_process.h"
-
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -13,8 +11,9 @@
 
 #include "names/resolve.h"
 #include "platform/process.h"
-#include "platform/win32_file_system.h"
-#include "platform/win32_terminal.h"
+#include "platform/win32/file_system.h"
+#include "platform/win32/process.h"
+#include "platform/win32/terminal.h"
 #include "support/win32_fixture.h"
 
 namespace talliros {
@@ -195,11 +194,11 @@ TEST(Win32Process, TheExitStatusIsTheProcesssExitCode) {
 // A close leaves the console closing for the rest of the process; nothing
 // that runs after it here reads keys.
 TEST_F(Win32BreakTest, AClosingConsoleIsHeldUntilTheFileIsClosedBetweenEntries) {
-  fakes::Win32ScratchDirectory scratch;
+  support::Win32ScratchDirectory scratch;
   constexpr int entries = 8;
   scratch.write(L"RADIO.B90", std::string(2 * entries, '\0'));
   Win32FileSystem disk;
-  FullPath path = fakes::fullPathOfDirectory(scratch.path());
+  FullPath path = support::fullPathOfDirectory(scratch.path());
   path.text += "RADIO.B90";
   path.fileName = "RADIO.B90";
   const ResolvedEntry entry = resolveEntry(path, disk);

@@ -10,13 +10,13 @@
 namespace talliros {
 namespace {
 
-using fakes::TerminalContract;
-using fakes::TerminalFixtureMaker;
+using support::TerminalContract;
+using support::TerminalFixtureMaker;
 
 INSTANTIATE_TEST_SUITE_P(Win32, TerminalContract,
                          ::testing::Values(TerminalFixtureMaker{"Win32",
-                                                                fakes::makeWin32TerminalFixture}),
-                         fakes::terminalFixtureName);
+                                                                support::makeWin32TerminalFixture}),
+                         support::terminalFixtureName);
 
 }  // namespace
 }  // namespace talliros

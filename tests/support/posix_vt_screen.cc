@@ -1,4 +1,4 @@
-#include "support/posix_screen_model.h"
+#include "support/posix_vt_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -6,19 +6,19 @@
 
 #include "platform/cp437.h"
 
-namespace talliros::fakes {
+namespace talliros::support {
 
-void ScreenModel::feed(std::string_view bytes) {
+void VtScreen::feed(std::string_view bytes) {
   for (std::size_t i = 0; i < bytes.size();) i = step(bytes, i);
 }
 
-std::string ScreenModel::row(int row) const {
+std::string VtScreen::row(int row) const {
   std::string text = grid_[static_cast<std::size_t>(row - 1)];
   text.erase(text.find_last_not_of(' ') + 1);
   return text;
 }
 
-std::size_t ScreenModel::step(std::string_view bytes, std::size_t i) {
+std::size_t VtScreen::step(std::string_view bytes, std::size_t i) {
   const auto byte = static_cast<unsigned char>(bytes[i]);
   if (byte == 0x1b && i + 1 < bytes.size()) return escape(bytes, i + 1);
   if (byte == 7) {
@@ -48,7 +48,7 @@ std::size_t ScreenModel::step(std::string_view bytes, std::size_t i) {
   return i + length;
 }
 
-void ScreenModel::put(char32_t character) {
+void VtScreen::put(char32_t character) {
   if (wrapPending_) {
     column_ = 1;
     lineFeed();
@@ -68,7 +68,7 @@ void ScreenModel::put(char32_t character) {
   }
 }
 
-void ScreenModel::lineFeed() {
+void VtScreen::lineFeed() {
   wrapPending_ = false;
   if (row_ != bottom_) {
     if (row_ < height) ++row_;
@@ -80,7 +80,7 @@ void ScreenModel::lineFeed() {
   grid_[static_cast<std::size_t>(bottom_ - 1)] = std::string(width, ' ');
 }
 
-std::size_t ScreenModel::escape(std::string_view bytes, std::size_t i) {
+std::size_t VtScreen::escape(std::string_view bytes, std::size_t i) {
   const char kind = bytes[i];
   if (kind == 'D') {
     lineFeed();
@@ -99,7 +99,7 @@ std::size_t ScreenModel::escape(std::string_view bytes, std::size_t i) {
   return i + 1;
 }
 
-std::size_t ScreenModel::controlSequence(std::string_view bytes, std::size_t i) {
+std::size_t VtScreen::controlSequence(std::string_view bytes, std::size_t i) {
   const bool isPrivate = i < bytes.size() && bytes[i] == '?';
   if (isPrivate) ++i;
   std::vector<int> numbers;
@@ -140,4 +140,4 @@ std::size_t ScreenModel::controlSequence(std::string_view bytes, std::size_t i) 
   return i + 1;
 }
 
-}  // namespace talliros::fakes
+}  // namespace talliros::support

@@ -1,8 +1,8 @@
-// Every way the program ends, as main ends it: what a step throws (or the
-// normal end, when the step comes back) goes through the ending sequence,
-// whose output the fake terminal keeps.
+// Every way the program ends, through main's own run: what a step throws
+// (or the normal end, when the step comes back) goes through the ending
+// sequence, whose output the fake terminal keeps.
 
-#include "termination/ending.h"
+#include "app/run.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,6 @@
 #include <string>
 #include <utility>
 
-#include "app/ending_sequence.h"
 #include "console/console.h"
 #include "datafile/byte_file.h"
 #include "platform/process.h"
@@ -44,26 +43,21 @@ class EndingTest : public ::testing::Test {
 
   void TearDown() override { stopBreakMonitor(); }
 
-  // What main does with the step: the end it throws, or the normal end.
+  // main's run with the step as its dialogue.
   struct Ended {
     EndReason reason;
     int exitStatus;
   };
   Ended runToTheEnd(const std::function<void()>& step) {
-    ProgramEnd end = ProgramEnd::normalEnd();
-    try {
-      step();
-    } catch (ProgramEnd& raised) {
-      end = std::move(raised);
-    }
-    const EndReason reason = end.reason();
-    return {reason, runEndingSequence(std::move(end), *console, dataFile)};
+    const ProgramEnd end = runToEnd(step, *console, dataFile, reserve);
+    return {end.reason(), end.exitStatus()};
   }
 
   FakeTerminal terminal;
   BreakFlag breakRequested{false};
   std::optional<Console> console;
   ByteFile dataFile;
+  MemoryReserve reserve;
 };
 
 TEST_F(EndingTest, ARunTimeErrorIsReportedOnItsOwnLineAndEndsWith255) {
@@ -109,7 +103,7 @@ TEST_F(EndingTest, ThePendingBreakIsTakenAtTheNextCheck) {
   startConsole(true, true);
   checkBreak(breakRequested);  // nothing pending: it comes back
   startBreakMonitor(&breakRequested);
-  fakes::pressBreakKey();
+  support::pressBreakKey();
   const Ended ended = runToTheEnd([&] {
     console->printText("Processing");
     checkBreak(breakRequested);
@@ -179,7 +173,7 @@ TEST_F(EndingTest, ABreakInTheEditorEndsRightAfterTheTypedCharacters) {
   const std::string expected = "Name? abc*Break*\nHit any key to return to system";
   startConsole(false, false);
   startBreakMonitor(&breakRequested);
-  terminal.setOnInterrupt([] { fakes::pressBreakKey(); });
+  terminal.setOnInterrupt([] { support::pressBreakKey(); });
   terminal.typeBytes("abc");
   terminal.pressKey(KeyCode::left);
   terminal.pressKey(KeyCode::left);
@@ -204,7 +198,7 @@ TEST_F(EndingTest, ABreakInTheEditorEndsRightAfterTheTypedCharacters) {
   // A break pending while a redirected input is read is a break too.
   startConsole(true, true);
   startBreakMonitor(&breakRequested);
-  terminal.setOnInterrupt([] { fakes::pressBreakKey(); });
+  terminal.setOnInterrupt([] { support::pressBreakKey(); });
   terminal.typeBytes("abc");
   terminal.queueInterrupt();
   ended = runToTheEnd([&] { console->promptForLine("Name", site); });
@@ -213,7 +207,7 @@ TEST_F(EndingTest, ABreakInTheEditorEndsRightAfterTheTypedCharacters) {
 }
 
 TEST_F(EndingTest, TheEndClosesTheDataFileAndReportsAFailingClose) {
-  fakes::FakeFileSystem disk;
+  support::FakeFileSystem disk;
   disk.addFile("C:\\RADIO.B90", "r");
   startConsole(true, true);
   Ended ended = runToTheEnd([&] {
@@ -228,8 +222,8 @@ TEST_F(EndingTest, TheEndClosesTheDataFileAndReportsAFailingClose) {
   EXPECT_EQ(terminal.output(), "*Break*");
 
   // A failing close is reported once, and the end goes on without it.
-  fakes::FaultyFileSystem faulty(disk);
-  faulty.failCall(fakes::FileCall::close, 1, FileFault::accessDenied);
+  support::FaultyFileSystem faulty(disk);
+  faulty.failCall(support::FileCall::close, 1, FileFault::accessDenied);
   startConsole(true, true);
   ended = runToTheEnd([&] {
     openByteFile(dataFile, "radio.b90", faulty);
@@ -237,15 +231,15 @@ TEST_F(EndingTest, TheEndClosesTheDataFileAndReportsAFailingClose) {
   });
   EXPECT_EQ(ended.exitStatus, 255);
   EXPECT_EQ(dataFile.handle, nullptr);
-  EXPECT_TRUE(fakes::equalsWithAddresses("*Break*" + fakes::reportText("Path/File access error"),
-                                         terminal.output()))
+  EXPECT_TRUE(support::equalsWithAddresses(
+      "*Break*" + support::reportText("Path/File access error"), terminal.output()))
       << terminal.output();
   // On the console the key wait follows the report, as for any report.
   startConsole(false, false);
-  faulty.failCall(fakes::FileCall::close, 2, FileFault::ioError);
+  faulty.failCall(support::FileCall::close, 2, FileFault::ioError);
   runToTheEnd([&] { openByteFile(dataFile, "radio.b90", faulty); });
-  const std::string report = fakes::reportText("Device I/O error");
-  EXPECT_TRUE(fakes::equalsWithAddresses(
+  const std::string report = support::reportText("Device I/O error");
+  EXPECT_TRUE(support::equalsWithAddresses(
       "\n" + report.substr(2, report.size() - 4) + "\n\nHit any key to return to system",
       terminal.screenText()))
       << terminal.screenText();
@@ -259,28 +253,24 @@ TEST_F(EndingTest, TheEndClosesTheDataFileAndReportsAFailingClose) {
 #endif
 #endif
 
-TEST(OutOfMemory, ARunTimeErrorReportIsMadeOnceTheReserveIsGivenBack) {
+// Memory running out anywhere in the dialogue: the reserve is given back so
+// that the report can be made, and the run ends with it.
+TEST_F(EndingTest, RunningOutOfMemoryIsReportedOnceTheReserveIsGivenBack) {
 #ifdef TALLIROS_ASAN
   GTEST_SKIP() << "the address sanitizer ends a failed allocation itself";
 #endif
-  MemoryReserve reserve;
   ASSERT_TRUE(reserve.held());
-  std::optional<ProgramEnd> end;
-  try {
+  startConsole(true, true);
+  const Ended ended = runToTheEnd([] {
     volatile std::size_t tooMuch = std::numeric_limits<std::size_t>::max() / 2;
     void* memory = ::operator new(tooMuch);
     ::operator delete(memory);
-  } catch (const std::bad_alloc&) {
-    reserve.release();
-    end = outOfMemoryEnd();
-  }
-  ASSERT_TRUE(end.has_value());
+  });
   EXPECT_FALSE(reserve.held());
-  EXPECT_EQ(end->reason(), EndReason::report);
-  EXPECT_EQ(end->exitStatus(), 255);
-  EXPECT_TRUE(fakes::equalsWithAddresses(fakes::reportText("Out of memory"),
-                                         "\r\n" + end->reportLine() + "\r\n"))
-      << end->reportLine();
+  EXPECT_EQ(ended.reason, EndReason::report);
+  EXPECT_EQ(ended.exitStatus, 255);
+  EXPECT_TRUE(support::equalsWithAddresses(support::reportText("Out of memory"), terminal.output()))
+      << terminal.output();
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "platform/posix_file_system.h"
+#include "platform/posix/file_system.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -53,16 +53,16 @@ std::string joinPath(const std::string& directory, std::string_view name) {
 // What an entry is once symbolic links are followed. A link that leads
 // nowhere (or round in a loop) is an entry all the same, of another kind;
 // nothing when there is no entry.
-std::optional<EntryType> typeAfterLinks(const std::string& path) {
+std::optional<FileType> typeAfterLinks(const std::string& path) {
   struct stat status {};
   if (stat(path.c_str(), &status) != 0) {
     struct stat own {};
     if (lstat(path.c_str(), &own) != 0) return std::nullopt;
-    return EntryType::other;
+    return FileType::other;
   }
-  if (S_ISREG(status.st_mode)) return EntryType::file;
-  if (S_ISDIR(status.st_mode)) return EntryType::directory;
-  return EntryType::other;
+  if (S_ISREG(status.st_mode)) return FileType::regular;
+  if (S_ISDIR(status.st_mode)) return FileType::directory;
+  return FileType::other;
 }
 
 // The entry of that name in the directory; a name that begins with "." is
@@ -256,7 +256,7 @@ OpenResult PosixFileSystem::openFile(const ResolvedEntry& entry, FileAccess acce
     // Refused because something other than a regular file has taken the
     // entry's place (a FIFO without a reader, a socket, a directory).
     const auto now = typeAfterLinks(entry.systemPath);
-    if (now && *now != EntryType::file) {
+    if (now && *now != FileType::regular) {
       return {nullptr, FileFault::other};
     }
     return {nullptr, faultFromErrno(error)};

@@ -1,8 +1,9 @@
 // The console and the disk of Windows.
 
 #include "platform/system.h"
-#include "platform/win32_file_system.h"
-#include "platform/win32_terminal.h"
+
+#include "platform/win32/file_system.h"
+#include "platform/win32/terminal.h"
 
 namespace talliros {
 

@@ -1,6 +1,6 @@
 // The break monitor, the standard streams and the exit on Windows.
 
-#include "platform/win32_process.h"
+#include "platform/win32/process.h"
 
 #include <windows.h>
 

@@ -8,14 +8,14 @@
 #include <string_view>
 #include <vector>
 
-namespace talliros::fakes {
+namespace talliros::support {
 
-class ScreenModel {
+class VtScreen {
  public:
   static constexpr int width = 80;
   static constexpr int height = 25;
 
-  ScreenModel() : grid_(height, std::string(width, ' ')) {}
+  VtScreen() : grid_(height, std::string(width, ' ')) {}
 
   void feed(std::string_view bytes);
 
@@ -46,4 +46,4 @@ class ScreenModel {
   int bells_ = 0;
 };
 
-}  // namespace talliros::fakes
+}  // namespace talliros::support

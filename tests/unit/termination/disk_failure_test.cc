@@ -1,4 +1,4 @@
-#include "datafile/disk_failure.h"
+#include "termination/disk_failure.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/win32_file_system.h"
+#include "platform/win32/file_system.h"
 
 #include <array>
 #include <memory>
@@ -113,13 +113,13 @@ DirectoryEntry entryOf(const std::string& directory, DWORD attributes, std::wstr
   if (!shortName.empty()) entry.shortName = programName(shortName).value_or("");
   entry.hidden = (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0;
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    entry.type = EntryType::directory;
+    entry.type = FileType::directory;
   } else if ((attributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) != 0) {
-    entry.type = EntryType::other;
+    entry.type = FileType::other;
   } else {
     // By its own name, which the literal path form reaches whatever it holds.
     const bool disk = opensAsDiskFile(systemTextOf(appendKept(directory, keptSystemText(name))));
-    entry.type = disk ? EntryType::file : EntryType::other;
+    entry.type = disk ? FileType::regular : FileType::other;
   }
   return entry;
 }

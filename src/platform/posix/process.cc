@@ -1,6 +1,8 @@
 // The break monitor (signal handlers), raw standard output and the exit on
 // POSIX.
 
+#include "platform/process.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -10,8 +12,7 @@
 #include <cstdlib>
 #include <iterator>
 
-#include "platform/posix_signals.h"
-#include "platform/process.h"
+#include "platform/posix/signals.h"
 
 namespace talliros {
 namespace posix {

@@ -13,15 +13,15 @@
 //
 // The output mode is never changed: nothing is written through it.
 
-#include "platform/win32_terminal.h"
+#include "platform/win32/terminal.h"
 
 #include <algorithm>
 #include <atomic>
 #include <utility>
 
 #include "platform/cp437.h"
-#include "platform/win32_keys.h"
-#include "platform/win32_process.h"
+#include "platform/win32/keys.h"
+#include "platform/win32/process.h"
 
 namespace talliros {
 

@@ -17,7 +17,7 @@
 // Keys come in as bytes and are decoded whole here (vt_keys), with the wait
 // for the rest of a sequence after its ESC.
 
-#include "platform/posix_terminal.h"
+#include "platform/posix/terminal.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -34,7 +34,7 @@
 #include <string_view>
 
 #include "platform/cp437.h"
-#include "platform/posix_signals.h"
+#include "platform/posix/signals.h"
 
 namespace talliros {
 namespace {

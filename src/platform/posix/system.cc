@@ -1,10 +1,11 @@
 // The console and the disk of a POSIX system.
 
+#include "platform/system.h"
+
 #include <memory>
 
-#include "platform/posix_file_system.h"
-#include "platform/posix_terminal.h"
-#include "platform/system.h"
+#include "platform/posix/file_system.h"
+#include "platform/posix/terminal.h"
 
 namespace talliros {
 
