@@ -57,24 +57,68 @@ bool isModifierOnly(std::uint16_t virtualKey) {
   }
 }
 
+// The number-pad keys that enter a character's number while Alt is held:
+// the digits with NumLock on, and with NumLock off the cursor keys that
+// share their caps (the separate cursor keys come as enhanced keys).
+bool isNumberPadDigit(std::uint16_t virtualKey, std::uint32_t controlKeyState) {
+  if (virtualKey >= VK_NUMPAD0 && virtualKey <= VK_NUMPAD9) return true;
+  if ((controlKeyState & ENHANCED_KEY) != 0) return false;
+  switch (virtualKey) {
+    case VK_INSERT:
+    case VK_END:
+    case VK_DOWN:
+    case VK_NEXT:
+    case VK_LEFT:
+    case VK_CLEAR:
+    case VK_RIGHT:
+    case VK_HOME:
+    case VK_UP:
+    case VK_PRIOR: return true;
+    default: return false;
+  }
+}
+
 // A control character typed with Ctrl is the key its byte stands for, as
 // the same byte from a terminal is; the others have no function.
 Key controlCharacterKey(char16_t character) {
   return namedByteKey(static_cast<unsigned char>(character)).value_or(Key{KeyCode::noFunction});
 }
 
+// The key of a character that the event types.
+Key characterKey(char16_t character) {
+  if (character < 32 || character == 127) return controlCharacterKey(character);
+  if (const auto byte = utf16ToCp437(character)) return Key{KeyCode::character, *byte};
+  return Key{KeyCode::noFunction};  // a character the code page lacks
+}
+
+bool isAltKey(std::uint16_t virtualKey) {
+  return virtualKey == VK_MENU || virtualKey == VK_LMENU || virtualKey == VK_RMENU;
+}
+
 }  // namespace
 
+bool layoutMarksDead(std::uint16_t virtualKey) {
+  // The layout answers a dead key's character with the top bit set.
+  return (MapVirtualKeyW(virtualKey, MAPVK_VK_TO_CHAR) & 0x80000000U) != 0;
+}
+
 std::optional<Key> decodeKeyEvent(const KeyEventFields& event) {
-  if (!event.keyDown) return std::nullopt;
+  if (!event.keyDown) {
+    // Alt let go after its number on the number pad: the character entered.
+    if (isAltKey(event.virtualKey) && event.character != 0) return characterKey(event.character);
+    return std::nullopt;
+  }
+  if (altHeld(event.controlKeyState) && isNumberPadDigit(event.virtualKey, event.controlKeyState)) {
+    return std::nullopt;  // a digit of a character's number
+  }
   if (auto key = editingKey(event.virtualKey, ctrlHeld(event.controlKeyState))) return key;
   if (event.character != 0) {
     if (altHeld(event.controlKeyState)) return Key{KeyCode::noFunction};  // Alt and a key
-    if (event.character < 32 || event.character == 127) return controlCharacterKey(event.character);
-    if (const auto byte = utf16ToCp437(event.character)) return Key{KeyCode::character, *byte};
-    return Key{KeyCode::noFunction};  // a character the code page lacks
+    return characterKey(event.character);
   }
-  if (event.virtualKey == 0 || isModifierOnly(event.virtualKey)) return std::nullopt;
+  if (event.virtualKey == 0 || isModifierOnly(event.virtualKey) || event.deadKey) {
+    return std::nullopt;
+  }
   return Key{KeyCode::noFunction};  // F1, the arrows up and down, and the like
 }
 

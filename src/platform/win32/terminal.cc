@@ -406,9 +406,9 @@ bool Win32Terminal::windowResized() const {
 std::optional<Key> Win32Terminal::keyOf(const INPUT_RECORD& record) {
   if (record.EventType != KEY_EVENT) return std::nullopt;  // mouse, focus, window size
   const KEY_EVENT_RECORD& event = record.Event.KeyEvent;
-  const auto key =
-      decodeKeyEvent({event.bKeyDown != 0, event.wVirtualKeyCode,
-                      static_cast<char16_t>(event.uChar.UnicodeChar), event.dwControlKeyState});
+  const auto key = decodeKeyEvent(
+      {event.bKeyDown != 0, event.wVirtualKeyCode, static_cast<char16_t>(event.uChar.UnicodeChar),
+       event.dwControlKeyState, layoutMarksDead(event.wVirtualKeyCode)});
   if (key && event.wRepeatCount > 1) {
     repeatedKey_ = *key;
     repeatsLeft_ = std::min(event.wRepeatCount - 1, maxRepeats);

@@ -3,8 +3,9 @@ the shared harness.
 
 The program: $TALLIROS_EXE (or a $TALLIROS_BINARY ending in .exe; by default
 build-windows/talliros.exe). The second program, which holds files open and
-sets attributes: $TALLIROS_FILE_HELPER (by default in this folder's place in
-the program's build tree). Wine comes from PATH and
+sets attributes: $TALLIROS_FILE_HELPER, and the third, which runs the
+program and writes key records into its console: $TALLIROS_KEY_HELPER (by
+default both in this folder's place in the program's build tree). Wine comes from PATH and
 runs in the caller's WINEPREFIX; without one, a private prefix is made for
 this process (wineboot -i, a few seconds) and removed at its end. Every Wine
 start runs with LANG=C.UTF-8 (the console shows "?" for the glyphs under
@@ -22,6 +23,7 @@ import os
 import shutil
 import subprocess
 import tempfile
+import time
 import unittest
 
 from common import harness as h
@@ -39,8 +41,11 @@ def _program():
 
 EXE = _program()
 # Built beside the program, in this folder's place in the build tree.
-HELPER = os.path.realpath(os.environ.get("TALLIROS_FILE_HELPER") or os.path.join(
-    os.path.dirname(EXE), "tests", "e2e", "windows", "file_helper.exe"))
+HELPERS = os.path.join(os.path.dirname(EXE), "tests", "e2e", "windows")
+HELPER = os.path.realpath(os.environ.get("TALLIROS_FILE_HELPER")
+                          or os.path.join(HELPERS, "file_helper.exe"))
+KEY_HELPER = os.path.realpath(os.environ.get("TALLIROS_KEY_HELPER")
+                              or os.path.join(HELPERS, "key_helper.exe"))
 TIMEOUT_SECONDS = 20.0  # a Wine start can take a while on a busy machine
 
 # Home and End as Wine's console decodes them: tmux's own ESC [ 1 ~ and
@@ -164,17 +169,41 @@ class WineTerminalRun(h.TerminalRun):
     KEYS = WINE_KEYS
 
     def __init__(self, test, cwd, width=80, height=25, stdin=None, stdout=None,
-                 interpreter=False):
+                 interpreter=False, key_records=False):
         super().__init__(test, cwd, width, height, stdin, stdout, TIMEOUT_SECONDS)
         self.interpreter = interpreter
+        self.key_records = key_records
+        self.records = os.path.join(self.state, "records")
 
     def start(self, wait_for_prompt=True):
         env = dict(wine().env, TERM="xterm-256color")
-        program = "cmd.exe" if self.interpreter else EXE
-        self._run_wrapped(h.shell_quote(wine().wine) + " " + h.shell_quote(program), env)
+        if self.interpreter:
+            words = ["cmd.exe"]
+        elif self.key_records:
+            words = [KEY_HELPER, windows_path(self.records), EXE]
+        else:
+            words = [EXE]
+        self._run_wrapped(" ".join(h.shell_quote(word) for word in [wine().wine] + words), env)
         if wait_for_prompt:
             self.wait_for_editor(h.PROMPT_ROW)
         return self
+
+    def send_records(self, records):
+        """Puts key records into the console's input through the key helper
+        (a run with `key_records`), as the keyboard makes them: each a tuple
+        (pressed, virtual key, scan code, character, control-key state).
+        Returns once they are in the input."""
+        lines = ["%s %x %x %x %x\n" % ("d" if pressed else "u", key, scan, ord(char or "\0"), state)
+                 for pressed, key, scan, char, state in records]
+        with open(self.records + ".new", "w") as listing:
+            listing.writelines(lines)
+        os.rename(self.records + ".new", self.records)  # the helper reads it whole
+        deadline = time.monotonic() + self.timeout
+        while os.path.exists(self.records):
+            if time.monotonic() > deadline:
+                self.test.fail("the key helper took no records; last screen:\n%s"
+                               % self.snapshot())
+            time.sleep(h.POLL_SECONDS)
 
     def wait_for_editor(self, row):
         """Waits for the prompt on `row` and the cursor shown after it: the
@@ -206,9 +235,15 @@ class WineTest(h.ProgramTest):
         return run_redirected(stdin, self.workdir, command)
 
     def terminal(self, width=80, height=25, stdin=None, stdout=None, wait_for_prompt=True,
-                 interpreter=False):
+                 interpreter=False, key_records=False):
+        """The program in a pane (or cmd.exe, with `interpreter`); with
+        `key_records`, started by the key helper, so that the run can
+        send_records."""
         self.skip_without("tmux")
-        run = WineTerminalRun(self, self.workdir, width, height, stdin, stdout, interpreter)
+        if key_records and not os.path.isfile(KEY_HELPER):
+            self.fail("no key helper at %s (set TALLIROS_KEY_HELPER)" % KEY_HELPER)
+        run = WineTerminalRun(self, self.workdir, width, height, stdin, stdout, interpreter,
+                              key_records)
         return run.start(wait_for_prompt and not interpreter)
 
     def set_attributes(self, name, letters):
