@@ -9,21 +9,21 @@ namespace {
 
 // An open file of the inner system whose requests the faulty one counts
 // and fails. It must not outlive the faulty system unless it is closed.
-class FaultyOpenFile final : public OpenFile {
+class FaultyOpenFile final : public ForwardingOpenFile {
  public:
   FaultyOpenFile(std::unique_ptr<OpenFile> inner, FaultyFileSystem& plan)
-      : inner_(std::move(inner)), plan_(plan) {}
+      : ForwardingOpenFile(std::move(inner)), plan_(plan) {}
 
   FileFault seekTo(std::int64_t offset) override {
     if (const FileFault fault = plan_.next(FileCall::seek); fault != FileFault::none) return fault;
-    return inner_->seekTo(offset);
+    return ForwardingOpenFile::seekTo(offset);
   }
 
   ReadResult readByte() override {
     if (const FileFault fault = plan_.next(FileCall::read); fault != FileFault::none) {
       return {0, 0, fault};
     }
-    return inner_->readByte();
+    return ForwardingOpenFile::readByte();
   }
 
   WriteResult writeByte(std::uint8_t value) override {
@@ -31,24 +31,23 @@ class FaultyOpenFile final : public OpenFile {
       return {0, fault};
     }
     if (plan_.writesNothing()) return {0, FileFault::none};
-    return inner_->writeByte(value);
+    return ForwardingOpenFile::writeByte(value);
   }
 
   FileFault flushToMedium() override {
     if (const FileFault fault = plan_.next(FileCall::flush); fault != FileFault::none) return fault;
-    return inner_->flushToMedium();
+    return ForwardingOpenFile::flushToMedium();
   }
 
   FileFault close() override {
-    if (closed_) return inner_->close();
+    if (closed_) return ForwardingOpenFile::close();
     closed_ = true;
     const FileFault fault = plan_.next(FileCall::close);
-    const FileFault innerFault = inner_->close();
+    const FileFault innerFault = ForwardingOpenFile::close();
     return fault != FileFault::none ? fault : innerFault;
   }
 
  private:
-  std::unique_ptr<OpenFile> inner_;
   FaultyFileSystem& plan_;
   bool closed_ = false;
 };
@@ -85,14 +84,14 @@ OpenResult FaultyFileSystem::openFile(const ResolvedEntry& entry, FileAccess acc
   if (const FileFault fault = next(FileCall::open); fault != FileFault::none) {
     return {nullptr, fault};
   }
-  OpenResult opened = inner_.openFile(entry, access);
+  OpenResult opened = ForwardingFileSystem::openFile(entry, access);
   if (opened.file) opened.file = std::make_unique<FaultyOpenFile>(std::move(opened.file), *this);
   return opened;
 }
 
 FileFault FaultyFileSystem::createFile(ResolvedEntry& entry) {
   if (const FileFault fault = next(FileCall::create); fault != FileFault::none) return fault;
-  return inner_.createFile(entry);
+  return ForwardingFileSystem::createFile(entry);
 }
 
 void planFaults(FaultyFileSystem& faulty, const std::vector<PlannedFault>& faults) {

@@ -16,14 +16,15 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "support/forwarding_file_system.h"
 
 namespace talliros::support {
 
 enum class FileCall { lookup, open, create, seek, read, write, flush, close };
 
-class FaultyFileSystem final : public FileSystem {
+class FaultyFileSystem final : public ForwardingFileSystem {
  public:
-  explicit FaultyFileSystem(FileSystem& inner) : inner_(inner) {}
+  explicit FaultyFileSystem(FileSystem& inner) : ForwardingFileSystem(inner) {}
 
   // The n-th call of the kind (1-based, counted from construction) fails.
   void failCall(FileCall call, int n, FileFault fault);
@@ -40,36 +41,19 @@ class FaultyFileSystem final : public FileSystem {
   // The access asked for by each open, in order.
   const std::vector<FileAccess>& openAccesses() const { return openAccesses_; }
 
-  char currentDrive() override { return inner_.currentDrive(); }
-  bool driveExists(char letter) override { return inner_.driveExists(letter); }
-  std::optional<std::vector<std::string>> currentDirectory(char letter) override {
-    return inner_.currentDirectory(letter);
-  }
-  std::size_t lengthAsGiven(std::string_view component) override {
-    return inner_.lengthAsGiven(component);
-  }
-  std::optional<std::string> rootDirectory(char letter) override {
-    return inner_.rootDirectory(letter);
-  }
-  std::string pathInside(const std::string& directory, std::string_view name) override {
-    return inner_.pathInside(directory, name);
-  }
   std::optional<DirectoryEntry> entryNamed(const std::string& directory,
                                            std::string_view name) override {
     next(FileCall::lookup);
-    return inner_.entryNamed(directory, name);
+    return ForwardingFileSystem::entryNamed(directory, name);
   }
   std::optional<std::string> currentDirectoryInside(const std::string& directory,
                                                     std::string_view component) override {
     next(FileCall::lookup);
-    return inner_.currentDirectoryInside(directory, component);
+    return ForwardingFileSystem::currentDirectoryInside(directory, component);
   }
   std::optional<std::vector<DirectoryEntry>> entriesOf(const std::string& directory) override {
     next(FileCall::lookup);
-    return inner_.entriesOf(directory);
-  }
-  std::optional<bool> comparesAsSame(std::string_view wanted, std::string_view realName) override {
-    return inner_.comparesAsSame(wanted, realName);
+    return ForwardingFileSystem::entriesOf(directory);
   }
   OpenResult openFile(const ResolvedEntry& entry, FileAccess access) override;
   FileFault createFile(ResolvedEntry& entry) override;
@@ -85,7 +69,6 @@ class FaultyFileSystem final : public FileSystem {
     FileFault fault;
   };
 
-  FileSystem& inner_;
   std::array<int, 8> counts_{};
   std::vector<Planned> planned_;
   std::vector<int> emptyWrites_;

@@ -1,0 +1,72 @@
+#pragma once
+// A FileSystem and an OpenFile that pass every call on to another one: the
+// base of the test disks that watch or change a few requests and leave the
+// rest to a real system or to the in-memory fake.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/file_system.h"
+
+namespace talliros::support {
+
+class ForwardingOpenFile : public OpenFile {
+ public:
+  explicit ForwardingOpenFile(std::unique_ptr<OpenFile> inner) : inner_(std::move(inner)) {}
+
+  FileFault seekTo(std::int64_t offset) override { return inner_->seekTo(offset); }
+  ReadResult readByte() override { return inner_->readByte(); }
+  WriteResult writeByte(std::uint8_t value) override { return inner_->writeByte(value); }
+  FileFault flushToMedium() override { return inner_->flushToMedium(); }
+  FileFault close() override { return inner_->close(); }
+
+ private:
+  std::unique_ptr<OpenFile> inner_;
+};
+
+class ForwardingFileSystem : public FileSystem {
+ public:
+  explicit ForwardingFileSystem(FileSystem& inner) : inner_(inner) {}
+
+  char currentDrive() override { return inner_.currentDrive(); }
+  bool driveExists(char letter) override { return inner_.driveExists(letter); }
+  std::optional<std::vector<std::string>> currentDirectory(char letter) override {
+    return inner_.currentDirectory(letter);
+  }
+  std::size_t lengthAsGiven(std::string_view component) override {
+    return inner_.lengthAsGiven(component);
+  }
+  std::optional<std::string> rootDirectory(char letter) override {
+    return inner_.rootDirectory(letter);
+  }
+  std::string pathInside(const std::string& directory, std::string_view name) override {
+    return inner_.pathInside(directory, name);
+  }
+  std::optional<DirectoryEntry> entryNamed(const std::string& directory,
+                                           std::string_view name) override {
+    return inner_.entryNamed(directory, name);
+  }
+  std::optional<std::string> currentDirectoryInside(const std::string& directory,
+                                                    std::string_view component) override {
+    return inner_.currentDirectoryInside(directory, component);
+  }
+  std::optional<std::vector<DirectoryEntry>> entriesOf(const std::string& directory) override {
+    return inner_.entriesOf(directory);
+  }
+  std::optional<bool> comparesAsSame(std::string_view wanted, std::string_view realName) override {
+    return inner_.comparesAsSame(wanted, realName);
+  }
+  OpenResult openFile(const ResolvedEntry& entry, FileAccess access) override {
+    return inner_.openFile(entry, access);
+  }
+  FileFault createFile(ResolvedEntry& entry) override { return inner_.createFile(entry); }
+
+ private:
+  FileSystem& inner_;
+};
+
+}  // namespace talliros::support
