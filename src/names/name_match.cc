@@ -88,22 +88,12 @@ bool standsFor(std::string_view component, std::string_view realName) {
   return isValidShortName(capitals) && matchesShortPattern(component, capitals);
 }
 
-std::optional<std::string> chooseEntry(
-    std::string_view component, const std::vector<std::string>& servingNames,
-    const std::function<bool(std::string_view realName)>& standsForIt) {
-  const bool pattern = isPattern(component);
-  std::optional<std::string> chosen;
-  for (const std::string& real : servingNames) {
-    if (!pattern && real == component) return real;
-    if (standsForIt(real) && (!chosen || real < *chosen)) chosen = real;
-  }
-  return chosen;
-}
+NameOrder::NameOrder(std::string_view component)
+    : component_(component), pattern_(isPattern(component)) {}
 
-std::optional<std::string> chooseEntry(std::string_view component,
-                                       const std::vector<std::string>& servingNames) {
-  return chooseEntry(component, servingNames,
-                     [component](std::string_view real) { return standsFor(component, real); });
+bool NameOrder::operator()(std::string_view a, std::string_view b) const {
+  if (!pattern_ && (a == component_) != (b == component_)) return a == component_;
+  return a < b;
 }
 
 std::vector<std::string> reachingNames(const DirectoryEntry& entry) {

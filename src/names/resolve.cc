@@ -1,5 +1,6 @@
 #include "names/resolve.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -32,21 +33,14 @@ bool standsForOn(FileSystem& files, const std::string& component, const std::str
   return standsFor(component, realName);
 }
 
-// The name equal to the component byte for byte (never for a pattern),
-// otherwise the first in byte order.
-std::optional<Candidate> choose(FileSystem& files, const std::string& component,
-                                std::vector<Candidate> candidates) {
-  std::vector<std::string> names;
-  names.reserve(candidates.size());
-  for (const Candidate& candidate : candidates) names.push_back(candidate.name);
-  const auto chosen = chooseEntry(component, names, [&](std::string_view real) {
-    return standsForOn(files, component, std::string(real));
-  });
-  if (!chosen) return std::nullopt;
-  for (Candidate& candidate : candidates) {
-    if (candidate.name == *chosen) return std::move(candidate);
-  }
-  return std::nullopt;
+// The candidate taken first: the one named as the component, otherwise the
+// first in byte order. Every candidate already stands for the component.
+std::optional<Candidate> first(const std::string& component, std::vector<Candidate> candidates) {
+  if (candidates.empty()) return std::nullopt;
+  const NameOrder order(component);
+  return *std::min_element(
+      candidates.begin(), candidates.end(),
+      [&order](const Candidate& a, const Candidate& b) { return order(a.name, b.name); });
 }
 
 // The entry of `directory` that a component stands for, among those that can
@@ -86,9 +80,9 @@ std::optional<Candidate> findEntry(FileSystem& files, const std::string& directo
       (kind == wanted ? serving : others).push_back({std::move(name), kind});
     }
   }
-  if (auto chosen = choose(files, component, std::move(serving))) return chosen;
+  if (auto chosen = first(component, std::move(serving))) return chosen;
   if (!orElseAny) return std::nullopt;
-  return choose(files, component, std::move(others));
+  return first(component, std::move(others));
 }
 
 }  // namespace
