@@ -59,6 +59,19 @@ bool isAccessRefusal(FileFault fault) {
          fault == FileFault::writeProtected;
 }
 
+// The system is asked to open only what resolved to an ordinary file; its
+// own check of the handle refuses anything put in the file's place since.
+OpenResult openResolved(FileSystem& files, const ResolvedEntry& entry, FileAccess access) {
+  switch (entry.kind) {
+    case EntryKind::ordinaryFile: return files.openFile(entry.systemPath, access);
+    case EntryKind::missing: return {nullptr, FileFault::notFound};
+    case EntryKind::noDirectory: return {nullptr, FileFault::pathNotFound};
+    case EntryKind::directory:
+    case EntryKind::other: break;
+  }
+  return {nullptr, FileFault::other};
+}
+
 // Moves the file pointer unless it already stands at the offset.
 void seekFor(ByteFile& file, Position position, CallSite site) {
   if (position < 1) raiseRunTimeError(errors::badRecordNumber, site);
@@ -90,7 +103,7 @@ void openByteFile(ByteFile& file, const NamedEntry& named, FileSystem& files, Ca
   FileAccess access = FileAccess::readWrite;
   bool created = false;
   for (;;) {
-    OpenResult opened = files.openFile(entry, access);
+    OpenResult opened = openResolved(files, entry, access);
     const FileFault fault = opened.fault;
     if (fault == FileFault::none) {
       file.handle = std::move(opened.file);
@@ -129,8 +142,7 @@ void openByteFile(ByteFile& file, const NamedEntry& named, FileSystem& files, Ca
       case FileFault::notFound: {
         // Missing, or gone since it was resolved: made anew at that same
         // real path, never as another entry of the name.
-        entry.kind = EntryKind::missing;
-        const FileFault creation = files.createFile(entry);
+        const FileFault creation = files.createFile(entry.systemPath);
         if (creation == FileFault::notFound || creation == FileFault::pathNotFound) {
           raiseRunTimeError(errors::pathNotFound, site);  // its directory is gone
         }
@@ -142,6 +154,7 @@ void openByteFile(ByteFile& file, const NamedEntry& named, FileSystem& files, Ca
                                 .value_or(errors::pathFileAccessError),
                             site);
         }
+        entry.kind = EntryKind::ordinaryFile;
         created = true;
         continue;
       }

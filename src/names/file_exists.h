@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "names/full_path.h"
+#include "names/resolve.h"
 #include "platform/file_system.h"
 #include "termination/call_site.h"
 

@@ -1,10 +1,31 @@
 #pragma once
 // The one walk from a full path to the real entry it names.
 
+#include <string>
+
 #include "names/full_path.h"
 #include "platform/file_system.h"
 
 namespace talliros {
+
+// What a full path resolved to.
+enum class EntryKind {
+  missing,       // no entry that can serve the file name (its directory exists)
+  noDirectory,   // a directory of the path does not resolve
+  ordinaryFile,  // a regular file after following links, not hidden
+  directory,
+  other,
+};
+
+// One real entry of the file system, as the name rules resolved it. Only the
+// file system whose paths it holds reads `systemPath`.
+struct ResolvedEntry {
+  EntryKind kind = EntryKind::missing;
+  // The entry's own path in the system's terms. For a missing file: where
+  // the file of that name would be created (its real directory and the name
+  // as the rules produced it); empty for noDirectory.
+  std::string systemPath;
+};
 
 // Resolves a full path to one real entry. The drive's current directory's
 // own components are taken as they are and must be directories. Every

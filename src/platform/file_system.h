@@ -1,10 +1,10 @@
 #pragma once
 // The program's view of the disk: what only a system can answer about its
-// drives and directories, and the opening and creation of one entry. Which
-// entry a full path names is the name rules' choice (names/resolve.h), made
-// once from these answers; the existence test, the open and the creation
-// all work on that entry, so the file that was tested is the file that is
-// converted.
+// drives and directories, and the opening and creation of one file by its
+// path. Which entry a full path names is the name rules' choice
+// (names/resolve.h), made once from these answers; the existence test, the
+// open and the creation all work on that entry's path, so the file that was
+// tested is the file that is converted.
 
 #include <cstddef>
 #include <cstdint>
@@ -34,25 +34,6 @@ enum class FileFault {
 };
 
 enum class FileAccess { readWrite, writeOnly, readOnly };
-
-// What a full path resolved to.
-enum class EntryKind {
-  missing,       // no entry that can serve the file name (its directory exists)
-  noDirectory,   // a directory of the path does not resolve
-  ordinaryFile,  // a regular file after following links, not hidden
-  directory,
-  other,
-};
-
-// One real entry of the file system, as the name rules resolved it. Only the
-// file system whose paths it holds reads `systemPath`.
-struct ResolvedEntry {
-  EntryKind kind = EntryKind::missing;
-  // The entry's own path in the system's terms. For a missing file: where
-  // the file of that name would be created (its real directory and the name
-  // as the rules produced it); empty for noDirectory.
-  std::string systemPath;
-};
 
 // What a directory entry is once links are followed.
 enum class FileType {
@@ -157,14 +138,17 @@ class FileSystem {
     return std::nullopt;
   }
 
-  // Opens the resolved entry itself, never waiting; what is opened must be
-  // an ordinary file, or the open is refused with `other`. A missing entry
-  // gives notFound, a missing directory pathNotFound.
-  virtual OpenResult openFile(const ResolvedEntry& entry, FileAccess access) = 0;
-  // Creates a missing entry empty and closes it again; on success the entry
-  // is the new ordinary file. Never follows a link and never takes an entry
-  // that is there already (that is refused with `other`).
-  virtual FileFault createFile(ResolvedEntry& entry) = 0;
+  // Opens the file at `path` (a path of the system), never waiting. What is
+  // opened must be a regular file on a disk (not marked hidden or system,
+  // where a system marks files so), checked on the handle the open got, so
+  // that nothing put in the file's place since it was looked up is opened:
+  // else the open is refused with `other`. Nothing at the path gives notFound
+  // (or pathNotFound, where the system tells a missing directory apart).
+  virtual OpenResult openFile(const std::string& path, FileAccess access) = 0;
+  // Creates an empty file at `path` and closes it again. Never follows a
+  // link and never takes an entry that is there already (that is refused
+  // with `other`).
+  virtual FileFault createFile(const std::string& path) = 0;
 };
 
 }  // namespace talliros

@@ -119,9 +119,9 @@ void FakeFileSystem::add(std::string_view path, Entry entry) {
   for (std::string directory = parentOf(entryKey); directory.size() > 2;
        directory = parentOf(directory)) {
     auto& parent = store_->entries[directory];
-    if (!parent || parent->kind != EntryKind::directory) {
+    if (!parent || parent->type != FileType::directory) {
       parent = std::make_shared<Entry>();
-      parent->kind = EntryKind::directory;
+      parent->type = FileType::directory;
     }
   }
   store_->entries[entryKey] = std::make_shared<Entry>(std::move(entry));
@@ -136,13 +136,13 @@ void FakeFileSystem::addFile(std::string_view path, std::string bytes, FileMarks
 
 void FakeFileSystem::addDirectory(std::string_view path) {
   Entry entry;
-  entry.kind = EntryKind::directory;
+  entry.type = FileType::directory;
   add(path, std::move(entry));
 }
 
 void FakeFileSystem::addOther(std::string_view path) {
   Entry entry;
-  entry.kind = EntryKind::other;
+  entry.type = FileType::other;
   add(path, std::move(entry));
 }
 
@@ -170,19 +170,14 @@ const Entry* FakeFileSystem::find(const std::string& entryKey) const {
 
 std::optional<std::string> FakeFileSystem::contents(std::string_view path) const {
   const Entry* entry = find(key(path));
-  if (entry == nullptr || entry->kind != EntryKind::ordinaryFile) return std::nullopt;
+  if (entry == nullptr || entry->type != FileType::regular) return std::nullopt;
   return entry->bytes;
 }
 
-EntryKind FakeFileSystem::kindOf(const std::string& entryKey) const {
-  if (entryKey.size() == 2) {
-    return drives_.count(entryKey[0]) > 0 ? EntryKind::directory : EntryKind::missing;
-  }
+bool FakeFileSystem::isDirectory(const std::string& entryKey) const {
+  if (entryKey.size() == 2) return drives_.count(entryKey[0]) > 0;
   const Entry* entry = find(entryKey);
-  if (entry == nullptr) return EntryKind::missing;
-  // A hidden file is never an ordinary file.
-  if (entry->kind == EntryKind::ordinaryFile && entry->marks.hidden) return EntryKind::other;
-  return entry->kind;
+  return entry != nullptr && entry->type == FileType::directory;
 }
 
 std::vector<std::string> FakeFileSystem::childNames(const std::string& directoryKey) const {
@@ -224,11 +219,7 @@ std::optional<DirectoryEntry> FakeFileSystem::entryAt(const std::string& entryKe
   found.name = entryKey.substr(entryKey.find_last_of('\\') + 1);
   found.hidden = entry->marks.hidden;
   found.shortName = entry->shortName;
-  switch (entry->kind) {
-    case EntryKind::ordinaryFile: found.type = FileType::regular; break;
-    case EntryKind::directory: found.type = FileType::directory; break;
-    default: found.type = FileType::other; break;
-  }
+  found.type = entry->type;
   return found;
 }
 
@@ -259,7 +250,7 @@ std::optional<DirectoryEntry> FakeFileSystem::entryNamed(const std::string& dire
 
 std::optional<std::vector<DirectoryEntry>> FakeFileSystem::entriesOf(const std::string& path) {
   const std::string directory = realKey(path);
-  if (kindOf(directory) != EntryKind::directory) return std::nullopt;
+  if (!isDirectory(directory)) return std::nullopt;
   if (const Entry* own = find(directory); own != nullptr && !own->listable) return std::nullopt;
   std::vector<DirectoryEntry> entries;
   for (const std::string& name : childNames(directory)) {
@@ -268,32 +259,24 @@ std::optional<std::vector<DirectoryEntry>> FakeFileSystem::entriesOf(const std::
   return entries;
 }
 
-OpenResult FakeFileSystem::openFile(const ResolvedEntry& entry, FileAccess access) {
-  switch (entry.kind) {
-    case EntryKind::noDirectory: return {nullptr, FileFault::pathNotFound};
-    case EntryKind::missing: return {nullptr, FileFault::notFound};
-    case EntryKind::directory:
-    case EntryKind::other: return {nullptr, FileFault::other};
-    case EntryKind::ordinaryFile: break;
-  }
-  const auto found = store_->entries.find(realKey(entry.systemPath));
-  if (found == store_->entries.end()) return {nullptr, FileFault::notFound};  // gone since
+OpenResult FakeFileSystem::openFile(const std::string& path, FileAccess access) {
+  const auto found = store_->entries.find(realKey(path));
+  if (found == store_->entries.end()) return {nullptr, FileFault::notFound};
   const std::shared_ptr<Entry>& file = found->second;
-  if (file->kind != EntryKind::ordinaryFile) return {nullptr, FileFault::other};
+  // Marks are kept as attributes here: a hidden file opens as no file.
+  if (file->type != FileType::regular || file->marks.hidden) return {nullptr, FileFault::other};
   if (access != FileAccess::readOnly && file->marks.readOnly) {
     return {nullptr, FileFault::accessDenied};
   }
   return {std::make_unique<FakeOpenFile>(file, access, store_), FileFault::none};
 }
 
-FileFault FakeFileSystem::createFile(ResolvedEntry& entry) {
-  if (entry.kind == EntryKind::noDirectory) return FileFault::pathNotFound;
-  const std::string made = realKey(parentOf(entry.systemPath)) + "\\" +
-                           entry.systemPath.substr(entry.systemPath.find_last_of('\\') + 1);
-  if (kindOf(parentOf(made)) != EntryKind::directory) return FileFault::pathNotFound;
+FileFault FakeFileSystem::createFile(const std::string& path) {
+  const std::string made =
+      realKey(parentOf(path)) + "\\" + path.substr(path.find_last_of('\\') + 1);
+  if (!isDirectory(parentOf(made))) return FileFault::pathNotFound;
   if (find(realKey(made)) != nullptr) return FileFault::other;  // never over an entry
   store_->entries[made] = std::make_shared<Entry>();
-  entry.kind = EntryKind::ordinaryFile;
   return FileFault::none;
 }
 

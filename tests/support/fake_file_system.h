@@ -72,12 +72,12 @@ class FakeFileSystem final : public FileSystem {
     if (!sameName_) return std::nullopt;
     return sameName_(wanted, realName);
   }
-  OpenResult openFile(const ResolvedEntry& entry, FileAccess access) override;
-  FileFault createFile(ResolvedEntry& entry) override;
+  OpenResult openFile(const std::string& path, FileAccess access) override;
+  FileFault createFile(const std::string& path) override;
 
   // What one entry is; shared with the files open on it.
   struct Entry {
-    EntryKind kind = EntryKind::ordinaryFile;  // ordinaryFile, directory or other
+    FileType type = FileType::regular;
     std::string bytes;
     FileMarks marks;
     std::string shortName;  // empty: none kept
@@ -94,7 +94,7 @@ class FakeFileSystem final : public FileSystem {
   const Entry* find(const std::string& key) const;
   std::optional<DirectoryEntry> entryAt(const std::string& key) const;
   std::string realKey(const std::string& path) const;
-  EntryKind kindOf(const std::string& key) const;
+  bool isDirectory(const std::string& key) const;
   std::vector<std::string> childNames(const std::string& directoryKey) const;
   void add(std::string_view path, Entry entry);
 

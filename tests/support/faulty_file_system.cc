@@ -78,20 +78,20 @@ bool FaultyFileSystem::writesNothing() const {
          emptyWrites_.end();
 }
 
-OpenResult FaultyFileSystem::openFile(const ResolvedEntry& entry, FileAccess access) {
+OpenResult FaultyFileSystem::openFile(const std::string& path, FileAccess access) {
   if (beforeOpen_) std::exchange(beforeOpen_, nullptr)();
   openAccesses_.push_back(access);
   if (const FileFault fault = next(FileCall::open); fault != FileFault::none) {
     return {nullptr, fault};
   }
-  OpenResult opened = ForwardingFileSystem::openFile(entry, access);
+  OpenResult opened = ForwardingFileSystem::openFile(path, access);
   if (opened.file) opened.file = std::make_unique<FaultyOpenFile>(std::move(opened.file), *this);
   return opened;
 }
 
-FileFault FaultyFileSystem::createFile(ResolvedEntry& entry) {
+FileFault FaultyFileSystem::createFile(const std::string& path) {
   if (const FileFault fault = next(FileCall::create); fault != FileFault::none) return fault;
-  return ForwardingFileSystem::createFile(entry);
+  return ForwardingFileSystem::createFile(path);
 }
 
 void planFaults(FaultyFileSystem& faulty, const std::vector<PlannedFault>& faults) {

@@ -55,8 +55,8 @@ class FaultyFileSystem final : public ForwardingFileSystem {
     next(FileCall::lookup);
     return ForwardingFileSystem::entriesOf(directory);
   }
-  OpenResult openFile(const ResolvedEntry& entry, FileAccess access) override;
-  FileFault createFile(ResolvedEntry& entry) override;
+  OpenResult openFile(const std::string& path, FileAccess access) override;
+  FileFault createFile(const std::string& path) override;
 
   // Counts the call; the fault planned for it, or none. For the open files.
   FileFault next(FileCall call);

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "names/full_path.h"
+#include "names/resolve.h"
 #include "platform/file_system.h"
 
 namespace talliros::support {
@@ -98,11 +99,12 @@ inline std::string readAll(OpenFile& file) {
   return readRest(file);
 }
 
-// What a resolved entry holds, read through the seam after an open for
-// reading; nothing when the open is refused, its fault then in `refusal`.
+// What a resolved entry holds, read through the seam after an open of its
+// path for reading, whatever it resolved to; nothing when the open is
+// refused, its fault then in `refusal`.
 inline std::optional<std::string> entryBytes(FileSystem& files, const ResolvedEntry& entry,
                                              FileFault* refusal = nullptr) {
-  OpenResult opened = files.openFile(entry, FileAccess::readOnly);
+  OpenResult opened = files.openFile(entry.systemPath, FileAccess::readOnly);
   if (refusal != nullptr) *refusal = opened.fault;
   if (!opened.file) return std::nullopt;
   return readAll(*opened.file);

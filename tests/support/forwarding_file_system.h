@@ -60,10 +60,10 @@ class ForwardingFileSystem : public FileSystem {
   std::optional<bool> comparesAsSame(std::string_view wanted, std::string_view realName) override {
     return inner_.comparesAsSame(wanted, realName);
   }
-  OpenResult openFile(const ResolvedEntry& entry, FileAccess access) override {
-    return inner_.openFile(entry, access);
+  OpenResult openFile(const std::string& path, FileAccess access) override {
+    return inner_.openFile(path, access);
   }
-  FileFault createFile(ResolvedEntry& entry) override { return inner_.createFile(entry); }
+  FileFault createFile(const std::string& path) override { return inner_.createFile(path); }
 
  private:
   FileSystem& inner_;

@@ -242,20 +242,13 @@ std::optional<std::vector<DirectoryEntry>> PosixFileSystem::entriesOf(
   return entries;
 }
 
-OpenResult PosixFileSystem::openFile(const ResolvedEntry& entry, FileAccess access) {
-  switch (entry.kind) {
-    case EntryKind::noDirectory: return {nullptr, FileFault::pathNotFound};
-    case EntryKind::missing: return {nullptr, FileFault::notFound};
-    case EntryKind::directory:
-    case EntryKind::other: return {nullptr, FileFault::other};
-    case EntryKind::ordinaryFile: break;
-  }
-  const int fd = openWithoutWaiting(entry.systemPath, openFlags(access));
+OpenResult PosixFileSystem::openFile(const std::string& path, FileAccess access) {
+  const int fd = openWithoutWaiting(path, openFlags(access));
   if (fd < 0) {
     const int error = errno;
     // Refused because something other than a regular file has taken the
-    // entry's place (a FIFO without a reader, a socket, a directory).
-    const auto now = typeAfterLinks(entry.systemPath);
+    // file's place (a FIFO without a reader, a socket, a directory).
+    const auto now = typeAfterLinks(path);
     if (now && *now != FileType::regular) {
       return {nullptr, FileFault::other};
     }
@@ -268,15 +261,12 @@ OpenResult PosixFileSystem::openFile(const ResolvedEntry& entry, FileAccess acce
   return {std::make_unique<PosixOpenFile>(fd), FileFault::none};
 }
 
-FileFault PosixFileSystem::createFile(ResolvedEntry& entry) {
-  if (entry.kind == EntryKind::noDirectory) return FileFault::pathNotFound;
+FileFault PosixFileSystem::createFile(const std::string& path) {
   // A new entry or nothing: never through a link, never over what is there
   // (a dangling link included).
-  const int fd =
-      openWithoutWaiting(entry.systemPath, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+  const int fd = openWithoutWaiting(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
   if (fd < 0) return errno == EEXIST ? FileFault::other : faultFromErrno(errno);
   ::close(fd);
-  entry.kind = EntryKind::ordinaryFile;
   return FileFault::none;
 }
 

@@ -17,8 +17,8 @@ class PosixFileSystem final : public FileSystem {
   std::optional<DirectoryEntry> entryNamed(const std::string& directory,
                                            std::string_view name) override;
   std::optional<std::vector<DirectoryEntry>> entriesOf(const std::string& directory) override;
-  OpenResult openFile(const ResolvedEntry& entry, FileAccess access) override;
-  FileFault createFile(ResolvedEntry& entry) override;
+  OpenResult openFile(const std::string& path, FileAccess access) override;
+  FileFault createFile(const std::string& path) override;
 };
 
 }  // namespace talliros

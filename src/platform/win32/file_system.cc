@@ -388,25 +388,27 @@ std::optional<std::vector<DirectoryEntry>> Win32FileSystem::entriesOf(
   return entries;
 }
 
-OpenResult Win32FileSystem::openFile(const ResolvedEntry& entry, FileAccess access) {
-  switch (entry.kind) {
-    case EntryKind::ordinaryFile: break;
-    case EntryKind::missing: return {nullptr, FileFault::notFound};
-    case EntryKind::noDirectory: return {nullptr, FileFault::pathNotFound};
-    case EntryKind::directory:
-    case EntryKind::other: return {nullptr, FileFault::other};
-  }
-  const std::wstring path = systemTextOf(entry.systemPath);
+OpenResult Win32FileSystem::openFile(const std::string& path, FileAccess access) {
+  const std::wstring systemPath = systemTextOf(path);
   if (access != FileAccess::readOnly) {
     // The read-only attribute refuses writing to everyone; the system itself
     // lets some users past it.
-    const DWORD attributes = GetFileAttributesW(path.c_str());
+    const DWORD attributes = GetFileAttributesW(systemPath.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return {nullptr, lastFault()};
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return {nullptr, FileFault::other};
     if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) return {nullptr, FileFault::accessDenied};
   }
-  const HANDLE handle = CreateFileW(path.c_str(), desiredAccess(access), shareWithOthers, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return {nullptr, lastFault()};
+  const HANDLE handle = CreateFileW(systemPath.c_str(), desiredAccess(access), shareWithOthers,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    // A folder is refused as no file, not as a file that may not be opened.
+    const DWORD attributes = GetFileAttributesW(systemPath.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      return {nullptr, FileFault::other};
+    }
+    return {nullptr, faultFromWin32Error(error)};
+  }
   auto file = std::make_unique<Win32OpenFile>(handle);
   // A FIFO listed as a file, or a device name, opens as something else; and
   // what was opened is checked itself, in case the entry was replaced since
@@ -420,16 +422,12 @@ OpenResult Win32FileSystem::openFile(const ResolvedEntry& entry, FileAccess acce
   return {std::move(file), FileFault::none};
 }
 
-FileFault Win32FileSystem::createFile(ResolvedEntry& entry) {
-  if (entry.kind == EntryKind::noDirectory) return FileFault::pathNotFound;
-  if (entry.kind != EntryKind::missing) return FileFault::other;
-  const HANDLE handle =
-      CreateFileW(systemTextOf(entry.systemPath).c_str(), GENERIC_WRITE, shareWithOthers, nullptr,
-                  CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+FileFault Win32FileSystem::createFile(const std::string& path) {
+  const HANDLE handle = CreateFileW(systemTextOf(path).c_str(), GENERIC_WRITE, shareWithOthers,
+                                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   // An entry of that name that is there already (ERROR_FILE_EXISTS) is `other`.
   if (handle == INVALID_HANDLE_VALUE) return lastFault();
   CloseHandle(handle);
-  entry.kind = EntryKind::ordinaryFile;
   return FileFault::none;
 }
 

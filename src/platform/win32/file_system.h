@@ -33,8 +33,8 @@ class Win32FileSystem final : public FileSystem {
                                                     std::string_view component) override;
   std::optional<std::vector<DirectoryEntry>> entriesOf(const std::string& directory) override;
   std::optional<bool> comparesAsSame(std::string_view wanted, std::string_view realName) override;
-  OpenResult openFile(const ResolvedEntry& entry, FileAccess access) override;
-  FileFault createFile(ResolvedEntry& entry) override;
+  OpenResult openFile(const std::string& path, FileAccess access) override;
+  FileFault createFile(const std::string& path) override;
 };
 
 // The system's reason for a refusal, in the program's terms.

@@ -259,8 +259,9 @@ TEST_F(ByteFileTest, OpensTheEntryTheExistenceTestFoundWithoutLookingAgain) {
   const int before = missing.calls(FileCall::lookup);
   openByteFile(file, missingEntry, missing);
   closeByteFile(file);
+  // A missing entry is made at once; only the new file is opened.
   EXPECT_EQ(missing.calls(FileCall::create), 1);
-  EXPECT_EQ(missing.calls(FileCall::open), 2);
+  EXPECT_EQ(missing.calls(FileCall::open), 1);
   EXPECT_EQ(missing.calls(FileCall::lookup), before);
   EXPECT_EQ(contents("NEW.B90"), "");
 }
@@ -444,24 +445,24 @@ TEST_F(ByteFileTest, EveryRefusalEndsWithItsMessage) {
       // Creating a missing file, and opening it again.
       {"missing after creation",
        "new.b90",
-       {{FileCall::open, 2, FileFault::notFound}},
+       {{FileCall::open, 1, FileFault::notFound}},
        Step::open,
        "File not found"},
       {"refused after creation",
        "new.b90",
-       {{FileCall::open, 2, FileFault::other}},
+       {{FileCall::open, 1, FileFault::other}},
        Step::open,
        "Path/File access error"},
       {"no handle after creation",
        "new.b90",
-       {{FileCall::open, 2, FileFault::noFreeHandle}},
+       {{FileCall::open, 1, FileFault::noFreeHandle}},
        Step::open,
        "Path/File access error"},
       {"created, every access refused",
        "new.b90",
-       {{FileCall::open, 2, FileFault::accessDenied},
-        {FileCall::open, 3, FileFault::accessDenied},
-        {FileCall::open, 4, FileFault::accessDenied}},
+       {{FileCall::open, 1, FileFault::accessDenied},
+        {FileCall::open, 2, FileFault::accessDenied},
+        {FileCall::open, 3, FileFault::accessDenied}},
        Step::open,
        "Path/File access error"},
       {"no directory entry",

@@ -144,14 +144,15 @@ TEST_P(FileSystemContract, AHiddenFileIsNoOrdinaryFile) {
   for (const char* typed : {"HID\\SECRET.B90", "HID\\*.*", "HID\\S*.B90"}) {
     const ResolvedEntry entry = resolveIn(*fixture, typed);
     EXPECT_NE(entry.kind, EntryKind::ordinaryFile) << typed;
-    EXPECT_EQ(fixture->fileSystem().openFile(entry, FileAccess::readOnly).file, nullptr) << typed;
+    EXPECT_EQ(fixture->fileSystem().openFile(entry.systemPath, FileAccess::readOnly).file, nullptr)
+        << typed;
   }
 }
 
 TEST_P(FileSystemContract, OpensTheResolvedFileForByteUpdate) {
   fixture->makeFile("Radio.b90", "abc");
-  OpenResult opened =
-      fixture->fileSystem().openFile(resolveIn(*fixture, "RADIO.B90"), FileAccess::readWrite);
+  OpenResult opened = fixture->fileSystem().openFile(resolveIn(*fixture, "RADIO.B90").systemPath,
+                                                     FileAccess::readWrite);
   ASSERT_EQ(opened.fault, FileFault::none);
   OpenFile& file = *opened.file;
   EXPECT_EQ(readAll(file), "abc");
@@ -171,8 +172,8 @@ TEST_P(FileSystemContract, OpensTheResolvedFileForByteUpdate) {
   EXPECT_EQ(fixture->readFile("Radio.b90"), std::string("aBc\0\0z", 6));
 
   // A file given up without close() is closed all the same, its bytes kept.
-  OpenResult again =
-      fixture->fileSystem().openFile(resolveIn(*fixture, "RADIO.B90"), FileAccess::writeOnly);
+  OpenResult again = fixture->fileSystem().openFile(resolveIn(*fixture, "RADIO.B90").systemPath,
+                                                    FileAccess::writeOnly);
   ASSERT_EQ(again.fault, FileFault::none);
   EXPECT_EQ(again.file->writeByte('A').count, 1);
   EXPECT_EQ(again.file->flushToMedium(), FileFault::none);  // writing only is enough
@@ -184,11 +185,11 @@ TEST_P(FileSystemContract, AReadOnlyMarkGrantsReadingOnly) {
   fixture->makeFile("LOCKED.B90", "xyz", {.readOnly = true});
   const ResolvedEntry entry = resolveIn(*fixture, "LOCKED.B90");
   ASSERT_EQ(entry.kind, EntryKind::ordinaryFile);
-  EXPECT_EQ(fixture->fileSystem().openFile(entry, FileAccess::readWrite).fault,
+  EXPECT_EQ(fixture->fileSystem().openFile(entry.systemPath, FileAccess::readWrite).fault,
             FileFault::accessDenied);
-  EXPECT_EQ(fixture->fileSystem().openFile(entry, FileAccess::writeOnly).fault,
+  EXPECT_EQ(fixture->fileSystem().openFile(entry.systemPath, FileAccess::writeOnly).fault,
             FileFault::accessDenied);
-  OpenResult opened = fixture->fileSystem().openFile(entry, FileAccess::readOnly);
+  OpenResult opened = fixture->fileSystem().openFile(entry.systemPath, FileAccess::readOnly);
   ASSERT_EQ(opened.fault, FileFault::none);
   EXPECT_EQ(readAll(*opened.file), "xyz");
   const WriteResult written = opened.file->writeByte('a');
@@ -199,20 +200,20 @@ TEST_P(FileSystemContract, AReadOnlyMarkGrantsReadingOnly) {
 }
 
 TEST_P(FileSystemContract, OpensNothingButAnOrdinaryFile) {
+  // Whatever the path resolved to: the system's own check of what it opened.
   fixture->makeDirectory("Data");
   const struct {
     const char* typed;
     FileFault fault;
   } rows[] = {
       {"MISSING.B90", FileFault::notFound},
-      {"NODIR\\X.B90", FileFault::pathNotFound},
       {"DATA", FileFault::other},
       {"DATA\\", FileFault::other},
   };
   for (const auto& row : rows) {
     for (FileAccess access : {FileAccess::readWrite, FileAccess::writeOnly, FileAccess::readOnly}) {
       const OpenResult opened =
-          fixture->fileSystem().openFile(resolveIn(*fixture, row.typed), access);
+          fixture->fileSystem().openFile(resolveIn(*fixture, row.typed).systemPath, access);
       EXPECT_EQ(opened.fault, row.fault) << row.typed;
       EXPECT_EQ(opened.file, nullptr) << row.typed;
     }
@@ -223,10 +224,9 @@ TEST_P(FileSystemContract, CreatesAMissingFileUnderTheNameTheRulesMade) {
   fixture->makeDirectory("Data");
   ResolvedEntry entry = resolveIn(*fixture, "DATA\\NEW.B90");
   ASSERT_EQ(entry.kind, EntryKind::missing);
-  EXPECT_EQ(fixture->fileSystem().createFile(entry), FileFault::none);
-  EXPECT_EQ(entry.kind, EntryKind::ordinaryFile);
+  EXPECT_EQ(fixture->fileSystem().createFile(entry.systemPath), FileFault::none);
   EXPECT_EQ(fixture->readFile("Data/NEW.B90"), "");
-  OpenResult opened = fixture->fileSystem().openFile(entry, FileAccess::readWrite);
+  OpenResult opened = fixture->fileSystem().openFile(entry.systemPath, FileAccess::readWrite);
   ASSERT_EQ(opened.fault, FileFault::none);
   EXPECT_EQ(opened.file->writeByte('n').count, 1);
   EXPECT_EQ(opened.file->close(), FileFault::none);
@@ -236,11 +236,17 @@ TEST_P(FileSystemContract, CreatesAMissingFileUnderTheNameTheRulesMade) {
   ResolvedEntry late = resolveIn(*fixture, "DATA\\LATE.B90");
   ASSERT_EQ(late.kind, EntryKind::missing);
   fixture->makeFile("Data/LATE.B90", "someone else's");
-  EXPECT_EQ(fixture->fileSystem().createFile(late), FileFault::other);
+  EXPECT_EQ(fixture->fileSystem().createFile(late.systemPath), FileFault::other);
   EXPECT_EQ(fixture->readFile("Data/LATE.B90"), "someone else's");
 
-  ResolvedEntry nowhere = resolveIn(*fixture, "NODIR\\NEW.B90");
-  EXPECT_EQ(fixture->fileSystem().createFile(nowhere), FileFault::pathNotFound);
+  // In a directory that is not there: a refusal the open takes for a
+  // missing directory (some systems cannot tell it from a missing file).
+  FileSystem& files = fixture->fileSystem();
+  const std::string nowhere =
+      files.pathInside(files.pathInside(systemDirectoryOf(*fixture), "NODIR"), "NEW.B90");
+  const FileFault refused = files.createFile(nowhere);
+  EXPECT_TRUE(refused == FileFault::pathNotFound || refused == FileFault::notFound)
+      << static_cast<int>(refused);
 }
 
 TEST_P(FileSystemContract, TheCurrentDirectorysNamesAreTakenAsTheyAre) {
@@ -254,7 +260,7 @@ TEST_P(FileSystemContract, TheCurrentDirectorysNamesAreTakenAsTheyAre) {
   path.fileName = "RADIO.B90";
   const ResolvedEntry entry = resolveEntry(path, fixture->fileSystem());
   ASSERT_EQ(entry.kind, EntryKind::ordinaryFile);
-  OpenResult opened = fixture->fileSystem().openFile(entry, FileAccess::readOnly);
+  OpenResult opened = fixture->fileSystem().openFile(entry.systemPath, FileAccess::readOnly);
   ASSERT_NE(opened.file, nullptr);
   EXPECT_EQ(readAll(*opened.file), "in the long one");
 }

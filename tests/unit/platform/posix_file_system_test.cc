@@ -339,7 +339,7 @@ TEST_F(PosixFileSystemTest, TheOpenRefusesWhatTookTheFilesPlace) {
       ASSERT_EQ(entry.kind, EntryKind::ordinaryFile);
       fs::remove(path);
       row.replace(path);
-      const OpenResult opened = disk.openFile(entry, access);
+      const OpenResult opened = disk.openFile(entry.systemPath, access);
       EXPECT_EQ(opened.fault, row.fault);
       EXPECT_EQ(opened.file, nullptr);
       fs::remove(path);
@@ -391,7 +391,7 @@ TEST_F(PosixFileSystemTest, TheCreationNeverGoesThroughALink) {
   ResolvedEntry entry = resolveEntry(pathOf("NEW.B90"), disk);
   ASSERT_EQ(entry.kind, EntryKind::missing);
   fs::create_symlink("elsewhere.b90", real("NEW.B90"));  // made in between
-  EXPECT_EQ(disk.createFile(entry), FileFault::other);
+  EXPECT_EQ(disk.createFile(entry.systemPath), FileFault::other);
   EXPECT_EQ(scratch.names(), (std::vector<std::string>{"NEW.B90"}));
   EXPECT_TRUE(fs::is_symlink(real("NEW.B90")));
 }
@@ -417,7 +417,7 @@ TEST_F(PosixFileSystemTest, TheSystemsRefusalsBecomeTheProgramsFaults) {
     std::signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{4, 4};
     setrlimit(RLIMIT_FSIZE, &limit);
-    OpenResult opened = disk.openFile(entry, FileAccess::readWrite);
+    OpenResult opened = disk.openFile(entry.systemPath, FileAccess::readWrite);
     expectFault(opened.fault, FileFault::none, "open");
     opened.file->seekTo(3);
     expectFault(opened.file->writeByte(1).fault, FileFault::none, "within the limit");
@@ -433,7 +433,8 @@ TEST_F(PosixFileSystemTest, TheSystemsRefusalsBecomeTheProgramsFaults) {
   const auto noDescriptorLeft = [&] {
     const rlimit limit{0, 0};
     setrlimit(RLIMIT_NOFILE, &limit);
-    expectFault(disk.openFile(entry, FileAccess::readWrite).fault, FileFault::noFreeHandle, "open");
+    expectFault(disk.openFile(entry.systemPath, FileAccess::readWrite).fault,
+                FileFault::noFreeHandle, "open");
     std::_Exit(0);
   };
   EXPECT_EXIT(noDescriptorLeft(), ::testing::ExitedWithCode(0), "");
@@ -442,7 +443,7 @@ TEST_F(PosixFileSystemTest, TheSystemsRefusalsBecomeTheProgramsFaults) {
   const auto anotherUsersFile = [&] {
     dropPrivileges();
     for (FileAccess access : {FileAccess::readWrite, FileAccess::writeOnly, FileAccess::readOnly}) {
-      expectFault(disk.openFile(entry, access).fault, FileFault::accessDenied, "open");
+      expectFault(disk.openFile(entry.systemPath, access).fault, FileFault::accessDenied, "open");
     }
     std::_Exit(0);
   };
@@ -461,7 +462,7 @@ TEST_F(PosixFileSystemTest, TheSystemsRefusalsBecomeTheProgramsFaults) {
     const int holder = ::open(real("radio.b90").c_str(), O_RDONLY);
     if (holder < 0 || fcntl(holder, F_SETLEASE, F_WRLCK) != 0) std::_Exit(2);
     for (FileAccess access : {FileAccess::readWrite, FileAccess::writeOnly, FileAccess::readOnly}) {
-      expectFault(disk.openFile(entry, access).fault, FileFault::sharingOrLock, "open");
+      expectFault(disk.openFile(entry.systemPath, access).fault, FileFault::sharingOrLock, "open");
     }
     std::_Exit(0);
   };

@@ -50,8 +50,8 @@ class BreakingDisk final : public support::ForwardingFileSystem {
   BreakingDisk(Win32FileSystem& disk, int afterWrite, DWORD controlType)
       : ForwardingFileSystem(disk), afterWrite_(afterWrite), controlType_(controlType) {}
 
-  OpenResult openFile(const ResolvedEntry& entry, FileAccess access) override {
-    OpenResult opened = ForwardingFileSystem::openFile(entry, access);
+  OpenResult openFile(const std::string& path, FileAccess access) override {
+    OpenResult opened = ForwardingFileSystem::openFile(path, access);
     if (opened.file) {
       opened.file = std::make_unique<WatchedFile>(std::move(opened.file), [this] {
         if (++writes_ == afterWrite_) raiseControlEvent();

@@ -127,7 +127,8 @@ TEST_F(Win32FileSystemTest, HiddenSystemDirectoriesAndDevicesAreNeverOrdinaryFil
   for (const auto& row : rows) {
     const ResolvedEntry entry = resolve(row.typed);
     EXPECT_EQ(entry.kind, row.kind) << row.typed;
-    EXPECT_EQ(disk.openFile(entry, FileAccess::readOnly).fault, FileFault::other) << row.typed;
+    EXPECT_EQ(disk.openFile(entry.systemPath, FileAccess::readOnly).fault, FileFault::other)
+        << row.typed;
   }
   scratch.write(L"PLAIN.B90", "p");
   const ResolvedEntry found = resolve("*.B90");
@@ -140,8 +141,8 @@ TEST_F(Win32FileSystemTest, HiddenSystemDirectoriesAndDevicesAreNeverOrdinaryFil
   for (const char* name : {"NUL", "AUX"}) {
     ResolvedEntry device = resolve(name);
     EXPECT_EQ(device.kind, EntryKind::missing) << name;
-    ASSERT_EQ(disk.createFile(device), FileFault::none) << name;
-    OpenResult opened = disk.openFile(device, FileAccess::readWrite);
+    ASSERT_EQ(disk.createFile(device.systemPath), FileFault::none) << name;
+    OpenResult opened = disk.openFile(device.systemPath, FileAccess::readWrite);
     ASSERT_EQ(opened.fault, FileFault::none) << name;
     EXPECT_EQ(opened.file->writeByte('d').count, 1) << name;
     EXPECT_EQ(opened.file->close(), FileFault::none) << name;
@@ -237,7 +238,7 @@ TEST_F(Win32FileSystemTest, ACurrentFolderOfAnyNameIsUsedAsItIs) {
         "below");
     // Created in it under the name the rules made.
     ResolvedEntry created = resolveEntry(resolveFullPath("new.b90", disk), disk);
-    ASSERT_EQ(disk.createFile(created), FileFault::none);
+    ASSERT_EQ(disk.createFile(created.systemPath), FileFault::none);
     EXPECT_EQ(scratch.read(folder + L"\\NEW.B90"), "");
     // ".." leaves it.
     scratch.write(L"up.b90", "up");
@@ -265,7 +266,7 @@ TEST_F(Win32FileSystemTest, NamesCrossToTheDiskThroughCodePage437) {
   EXPECT_EQ(tail(resolve("R\x82.B90").systemPath), keptSystemText(L"r\u00e9.b90"));
 
   ResolvedEntry created = resolve("N\x82W.B90");
-  ASSERT_EQ(disk.createFile(created), FileFault::none);
+  ASSERT_EQ(disk.createFile(created.systemPath), FileFault::none);
   EXPECT_NE(GetFileAttributesW(scratch.pathOf(L"N\u00c9W.B90").c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
@@ -277,14 +278,14 @@ TEST_F(Win32FileSystemTest, AFileHeldWithoutSharingIsAnotherProgramsSharingMode)
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   for (const FileAccess access :
        {FileAccess::readWrite, FileAccess::writeOnly, FileAccess::readOnly}) {
-    const OpenResult refused = disk.openFile(entry, access);
+    const OpenResult refused = disk.openFile(entry.systemPath, access);
     EXPECT_EQ(refused.fault, FileFault::sharingOrLock);
     EXPECT_EQ(refused.file, nullptr);
   }
   EXPECT_EQ(diskFailureError(FileFault::sharingOrLock, DiskRequest::other),
             errors::permissionDenied);
   CloseHandle(held);
-  EXPECT_EQ(disk.openFile(entry, FileAccess::readWrite).fault, FileFault::none);
+  EXPECT_EQ(disk.openFile(entry.systemPath, FileAccess::readWrite).fault, FileFault::none);
   EXPECT_EQ(scratch.read(L"HELD.B90"), "kept");
 }
 

@@ -202,7 +202,7 @@ TEST_F(Win32BreakTest, AClosingConsoleIsHeldUntilTheFileIsClosedBetweenEntries) 
   path.text += "RADIO.B90";
   path.fileName = "RADIO.B90";
   const ResolvedEntry entry = resolveEntry(path, disk);
-  OpenResult opened = disk.openFile(entry, FileAccess::readWrite);
+  OpenResult opened = disk.openFile(entry.systemPath, FileAccess::readWrite);
   ASSERT_EQ(opened.fault, FileFault::none);
 
   // The main flow as the pass runs it: the break is looked at before each
