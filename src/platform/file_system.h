@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,26 +54,30 @@ struct DirectoryEntry {
   std::string shortName;
 };
 
-struct ReadResult {
-  int count;  // 1 when a byte was delivered, 0 at or past the end
-  std::uint8_t value;
-  FileFault fault;
-};
-
-struct WriteResult {
-  int count;  // bytes written: 1, or 0 when the medium took nothing
+// What one read or write moved: `count` bytes from the start of those
+// asked for (fewer at the end of the file, or where the medium took less),
+// or nothing and the fault that refused it.
+struct TransferResult {
+  int count;
   FileFault fault;
 };
 
 // An open file of the system. It owns its handle and closes it once: by
-// close(), or when it is destroyed without having been closed.
+// close(), or when it is destroyed without having been closed. Every read
+// and write is one request to the system at an offset from the file's
+// start, made at once; nothing is buffered.
 class OpenFile {
  public:
   virtual ~OpenFile() = default;
-  // Sets the file pointer, counted from the start.
-  virtual FileFault seekTo(std::int64_t offset) = 0;
-  virtual ReadResult readByte() = 0;
-  virtual WriteResult writeByte(std::uint8_t value) = 0;
+  // Reads into `bytes` what the file holds at the offset; nothing at or
+  // past its end.
+  virtual TransferResult readAt(std::int64_t offset, std::span<std::uint8_t> bytes) = 0;
+  // Writes the bytes at the offset, lengthening the file when they reach
+  // past its end (what lies between the old end and the offset is the
+  // system's choice). A medium that fills up may take only the first ones.
+  virtual TransferResult writeAt(std::int64_t offset, std::span<const std::uint8_t> bytes) = 0;
+  // Cuts the file back to `length` bytes.
+  virtual FileFault cutTo(std::int64_t length) = 0;
   // Asks the system to put what was written to the file on the medium, and
   // waits until it is there: once this answers none, pulling the medium or
   // losing power keeps it. Its faults are those of a write.
@@ -85,6 +90,7 @@ class OpenFile {
 struct OpenResult {
   std::unique_ptr<OpenFile> file;  // null unless fault is none
   FileFault fault;
+  std::int64_t length = 0;  // the file's length when it was opened
 };
 
 class FileSystem {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <iterator>
 #include <string>
@@ -39,30 +40,32 @@ class FakeOpenFile final : public OpenFile {
   FakeOpenFile(const FakeOpenFile&) = delete;
   FakeOpenFile& operator=(const FakeOpenFile&) = delete;
 
-  FileFault seekTo(std::int64_t offset) override {
-    if (!entry_) return FileFault::accessDenied;
-    if (offset < 0) return FileFault::other;
-    offset_ = offset;
-    return FileFault::none;
+  TransferResult readAt(std::int64_t offset, std::span<std::uint8_t> bytes) override {
+    if (!entry_ || access_ == FileAccess::writeOnly) return {0, FileFault::accessDenied};
+    if (offset < 0) return {0, FileFault::other};
+    const std::string& held = entry_->bytes;
+    const auto start = static_cast<std::size_t>(offset);
+    if (start >= held.size()) return {0, FileFault::none};
+    const std::size_t count = std::min(bytes.size(), held.size() - start);
+    std::copy_n(held.begin() + static_cast<std::ptrdiff_t>(start), count, bytes.begin());
+    return {static_cast<int>(count), FileFault::none};
   }
 
-  ReadResult readByte() override {
-    if (!entry_ || access_ == FileAccess::writeOnly) return {0, 0, FileFault::accessDenied};
-    const std::string& bytes = entry_->bytes;
-    if (offset_ >= static_cast<std::int64_t>(bytes.size())) return {0, 0, FileFault::none};
-    const auto value = static_cast<std::uint8_t>(bytes[static_cast<std::size_t>(offset_)]);
-    ++offset_;
-    return {1, value, FileFault::none};
-  }
-
-  WriteResult writeByte(std::uint8_t value) override {
+  TransferResult writeAt(std::int64_t offset, std::span<const std::uint8_t> bytes) override {
     if (!entry_ || access_ == FileAccess::readOnly) return {0, FileFault::accessDenied};
-    std::string& bytes = entry_->bytes;
-    const auto offset = static_cast<std::size_t>(offset_);
-    if (bytes.size() <= offset) bytes.resize(offset + 1, '\0');
-    bytes[offset] = static_cast<char>(value);
-    ++offset_;
-    return {1, FileFault::none};
+    if (offset < 0) return {0, FileFault::other};
+    std::string& held = entry_->bytes;
+    const auto start = static_cast<std::size_t>(offset);
+    if (held.size() < start + bytes.size()) held.resize(start + bytes.size(), '\0');
+    std::copy(bytes.begin(), bytes.end(), held.begin() + static_cast<std::ptrdiff_t>(start));
+    return {static_cast<int>(bytes.size()), FileFault::none};
+  }
+
+  FileFault cutTo(std::int64_t length) override {
+    if (!entry_ || access_ == FileAccess::readOnly) return FileFault::accessDenied;
+    if (length < 0) return FileFault::other;
+    entry_->bytes.resize(static_cast<std::size_t>(length), '\0');
+    return FileFault::none;
   }
 
   // Nothing is cached here: what was written is on the disk already.
@@ -82,7 +85,6 @@ class FakeOpenFile final : public OpenFile {
   std::shared_ptr<Entry> entry_;  // null once closed
   FileAccess access_;
   std::shared_ptr<Store> store_;
-  std::int64_t offset_ = 0;
 };
 
 }  // namespace
@@ -268,7 +270,8 @@ OpenResult FakeFileSystem::openFile(const std::string& path, FileAccess access) 
   if (access != FileAccess::readOnly && file->marks.readOnly) {
     return {nullptr, FileFault::accessDenied};
   }
-  return {std::make_unique<FakeOpenFile>(file, access, store_), FileFault::none};
+  const auto length = static_cast<std::int64_t>(file->bytes.size());
+  return {std::make_unique<FakeOpenFile>(file, access, store_), FileFault::none, length};
 }
 
 FileFault FakeFileSystem::createFile(const std::string& path) {

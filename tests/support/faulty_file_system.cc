@@ -14,24 +14,26 @@ class FaultyOpenFile final : public ForwardingOpenFile {
   FaultyOpenFile(std::unique_ptr<OpenFile> inner, FaultyFileSystem& plan)
       : ForwardingOpenFile(std::move(inner)), plan_(plan) {}
 
-  FileFault seekTo(std::int64_t offset) override {
-    if (const FileFault fault = plan_.next(FileCall::seek); fault != FileFault::none) return fault;
-    return ForwardingOpenFile::seekTo(offset);
-  }
-
-  ReadResult readByte() override {
+  TransferResult readAt(std::int64_t offset, std::span<std::uint8_t> bytes) override {
     if (const FileFault fault = plan_.next(FileCall::read); fault != FileFault::none) {
-      return {0, 0, fault};
+      return {0, fault};
     }
-    return ForwardingOpenFile::readByte();
+    return ForwardingOpenFile::readAt(offset,
+                                      bytes.first(plan_.moved(FileCall::read, bytes.size())));
   }
 
-  WriteResult writeByte(std::uint8_t value) override {
+  TransferResult writeAt(std::int64_t offset, std::span<const std::uint8_t> bytes) override {
     if (const FileFault fault = plan_.next(FileCall::write); fault != FileFault::none) {
       return {0, fault};
     }
-    if (plan_.writesNothing()) return {0, FileFault::none};
-    return ForwardingOpenFile::writeByte(value);
+    const std::size_t moved = plan_.moved(FileCall::write, bytes.size());
+    if (moved == 0) return {0, FileFault::none};
+    return ForwardingOpenFile::writeAt(offset, bytes.first(moved));
+  }
+
+  FileFault cutTo(std::int64_t length) override {
+    if (const FileFault fault = plan_.next(FileCall::cut); fault != FileFault::none) return fault;
+    return ForwardingOpenFile::cutTo(length);
   }
 
   FileFault flushToMedium() override {
@@ -58,7 +60,9 @@ void FaultyFileSystem::failCall(FileCall call, int n, FileFault fault) {
   planned_.push_back({call, n, fault});
 }
 
-void FaultyFileSystem::writeNothingAt(int n) { emptyWrites_.push_back(n); }
+void FaultyFileSystem::moveOnly(FileCall call, int n, int count) {
+  shortTransfers_.push_back({call, n, count});
+}
 
 void FaultyFileSystem::onEachCall(std::function<void(FileCall)> observer) {
   observer_ = std::move(observer);
@@ -73,9 +77,13 @@ FileFault FaultyFileSystem::next(FileCall call) {
   return FileFault::none;
 }
 
-bool FaultyFileSystem::writesNothing() const {
-  return std::find(emptyWrites_.begin(), emptyWrites_.end(), calls(FileCall::write)) !=
-         emptyWrites_.end();
+std::size_t FaultyFileSystem::moved(FileCall call, std::size_t asked) const {
+  for (const Short& planned : shortTransfers_) {
+    if (planned.call == call && planned.n == calls(call)) {
+      return std::min(asked, static_cast<std::size_t>(planned.count));
+    }
+  }
+  return asked;
 }
 
 OpenResult FaultyFileSystem::openFile(const std::string& path, FileAccess access) {
@@ -96,8 +104,9 @@ FileFault FaultyFileSystem::createFile(const std::string& path) {
 
 void planFaults(FaultyFileSystem& faulty, const std::vector<PlannedFault>& faults) {
   for (const PlannedFault& fault : faults) {
-    if (fault.call == FileCall::write && fault.fault == FileFault::none) {
-      faulty.writeNothingAt(fault.n);
+    const bool transfer = fault.call == FileCall::read || fault.call == FileCall::write;
+    if (transfer && fault.fault == FileFault::none) {
+      faulty.moveOnly(fault.call, fault.n, fault.moved);
     } else {
       faulty.failCall(fault.call, fault.n, fault.fault);
     }

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -81,22 +83,17 @@ inline FullPath withTypedName(FullPath base, const std::string& typed) {
   return base;
 }
 
-// Every byte of an open file from where its pointer stands; a refused read
-// fails the test and ends the bytes.
-inline std::string readRest(OpenFile& file) {
+// Every byte of an open file, read a few at a time; a refused read fails
+// the test and ends the bytes.
+inline std::string readAll(OpenFile& file) {
   std::string bytes;
+  std::array<std::uint8_t, 3> chunk{};
   for (;;) {
-    const ReadResult read = file.readByte();
+    const TransferResult read = file.readAt(static_cast<std::int64_t>(bytes.size()), chunk);
     EXPECT_EQ(read.fault, FileFault::none);
     if (read.fault != FileFault::none || read.count == 0) return bytes;
-    bytes += static_cast<char>(read.value);
+    bytes.append(chunk.begin(), chunk.begin() + read.count);
   }
-}
-
-// Every byte of an open file from its start.
-inline std::string readAll(OpenFile& file) {
-  EXPECT_EQ(file.seekTo(0), FileFault::none);
-  return readRest(file);
 }
 
 // What a resolved entry holds, read through the seam after an open of its

@@ -18,9 +18,13 @@ class ForwardingOpenFile : public OpenFile {
  public:
   explicit ForwardingOpenFile(std::unique_ptr<OpenFile> inner) : inner_(std::move(inner)) {}
 
-  FileFault seekTo(std::int64_t offset) override { return inner_->seekTo(offset); }
-  ReadResult readByte() override { return inner_->readByte(); }
-  WriteResult writeByte(std::uint8_t value) override { return inner_->writeByte(value); }
+  TransferResult readAt(std::int64_t offset, std::span<std::uint8_t> bytes) override {
+    return inner_->readAt(offset, bytes);
+  }
+  TransferResult writeAt(std::int64_t offset, std::span<const std::uint8_t> bytes) override {
+    return inner_->writeAt(offset, bytes);
+  }
+  FileFault cutTo(std::int64_t length) override { return inner_->cutTo(length); }
   FileFault flushToMedium() override { return inner_->flushToMedium(); }
   FileFault close() override { return inner_->close(); }
 

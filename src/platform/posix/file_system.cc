@@ -94,11 +94,13 @@ int openWithoutWaiting(const std::string& path, int flags, mode_t mode = 0) {
 
 // What the open got must be a regular file, and one marked read-only is
 // not granted for writing to anyone, the superuser included. Reads and
-// writes of the data file wait as the system makes them.
-FileFault checkOpened(int fd, FileAccess access) {
+// writes of the data file wait as the system makes them. Gives the file's
+// length.
+FileFault checkOpened(int fd, FileAccess access, std::int64_t& length) {
   struct stat status {};
   if (fstat(fd, &status) != 0) return faultFromErrno(errno);
   if (!S_ISREG(status.st_mode)) return FileFault::other;
+  length = status.st_size;
   if (access != FileAccess::readOnly && (status.st_mode & S_IWUSR) == 0) {
     return FileFault::accessDenied;
   }
@@ -114,34 +116,20 @@ class PosixOpenFile final : public OpenFile {
   PosixOpenFile(const PosixOpenFile&) = delete;
   PosixOpenFile& operator=(const PosixOpenFile&) = delete;
 
-  // The file pointer is kept here and every read and write is positioned
-  // (pread, pwrite): the same requests as a seek followed by the transfer,
-  // in one system call instead of two.
-  FileFault seekTo(std::int64_t offset) override {
-    if (offset < 0 || offset > std::numeric_limits<off_t>::max()) return FileFault::other;
-    offset_ = static_cast<off_t>(offset);
-    return FileFault::none;
-  }
-
-  ReadResult readByte() override {
+  TransferResult readAt(std::int64_t offset, std::span<std::uint8_t> bytes) override {
+    if (!fitsOffset(offset)) return {0, FileFault::other};
     for (;;) {
-      unsigned char byte = 0;
-      const ssize_t got = ::pread(fd_, &byte, 1, offset_);
-      if (got >= 0) {
-        offset_ += got;
-        return {static_cast<int>(got), byte, FileFault::none};
-      }
-      if (errno != EINTR) return {0, 0, faultFromErrno(errno)};
+      const ssize_t got = ::pread(fd_, bytes.data(), bytes.size(), static_cast<off_t>(offset));
+      if (got >= 0) return {static_cast<int>(got), FileFault::none};
+      if (errno != EINTR) return {0, faultFromErrno(errno)};
     }
   }
 
-  WriteResult writeByte(std::uint8_t value) override {
+  TransferResult writeAt(std::int64_t offset, std::span<const std::uint8_t> bytes) override {
+    if (!fitsOffset(offset)) return {0, FileFault::other};
     for (;;) {
-      const ssize_t written = ::pwrite(fd_, &value, 1, offset_);
-      if (written >= 0) {
-        offset_ += written;
-        return {static_cast<int>(written), FileFault::none};
-      }
+      const ssize_t written = ::pwrite(fd_, bytes.data(), bytes.size(), static_cast<off_t>(offset));
+      if (written >= 0) return {static_cast<int>(written), FileFault::none};
       if (errno == EINTR) continue;
       if (errno == EBADF && fd_ >= 0) {
         // Opened for reading only: on a read-only file system that is the
@@ -152,6 +140,14 @@ class PosixOpenFile final : public OpenFile {
       }
       return {0, faultFromErrno(errno)};
     }
+  }
+
+  FileFault cutTo(std::int64_t length) override {
+    if (!fitsOffset(length)) return FileFault::other;
+    while (::ftruncate(fd_, static_cast<off_t>(length)) != 0) {
+      if (errno != EINTR) return faultFromErrno(errno);
+    }
+    return FileFault::none;
   }
 
   // The file's data and what is needed to read it back (its length); the
@@ -175,8 +171,11 @@ class PosixOpenFile final : public OpenFile {
     return faultFromErrno(errno);
   }
 
+  static bool fitsOffset(std::int64_t offset) {
+    return offset >= 0 && offset <= std::numeric_limits<off_t>::max();
+  }
+
   int fd_;
-  off_t offset_ = 0;
 };
 
 }  // namespace
@@ -254,11 +253,12 @@ OpenResult PosixFileSystem::openFile(const std::string& path, FileAccess access)
     }
     return {nullptr, faultFromErrno(error)};
   }
-  if (const FileFault fault = checkOpened(fd, access); fault != FileFault::none) {
+  std::int64_t length = 0;
+  if (const FileFault fault = checkOpened(fd, access, length); fault != FileFault::none) {
     ::close(fd);
     return {nullptr, fault};
   }
-  return {std::make_unique<PosixOpenFile>(fd), FileFault::none};
+  return {std::make_unique<PosixOpenFile>(fd), FileFault::none, length};
 }
 
 FileFault PosixFileSystem::createFile(const std::string& path) {

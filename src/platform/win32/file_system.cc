@@ -1,6 +1,7 @@
 #include "platform/win32/file_system.h"
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -139,29 +140,34 @@ class Win32OpenFile final : public OpenFile {
   Win32OpenFile(const Win32OpenFile&) = delete;
   Win32OpenFile& operator=(const Win32OpenFile&) = delete;
 
-  FileFault seekTo(std::int64_t offset) override {
-    LARGE_INTEGER distance{};
-    distance.QuadPart = offset;
-    if (!SetFilePointerEx(handle_, distance, nullptr, FILE_BEGIN)) return lastFault();
-    return FileFault::none;
-  }
-
-  ReadResult readByte() override {
-    unsigned char byte = 0;
+  // Each request carries its offset (a synchronous handle moves its pointer
+  // there and transfers at once), so that a read or write is one request.
+  TransferResult readAt(std::int64_t offset, std::span<std::uint8_t> bytes) override {
+    OVERLAPPED at = overlappedAt(offset);
     DWORD got = 0;
-    if (ReadFile(handle_, &byte, 1, &got, nullptr)) {
-      return {static_cast<int>(got), byte, FileFault::none};
+    if (ReadFile(handle_, bytes.data(), static_cast<DWORD>(bytes.size()), &got, &at)) {
+      return {static_cast<int>(got), FileFault::none};
     }
-    if (GetLastError() == ERROR_HANDLE_EOF) return {0, 0, FileFault::none};
-    return {0, 0, lastFault()};
+    if (GetLastError() == ERROR_HANDLE_EOF) return {0, FileFault::none};
+    return {0, lastFault()};
   }
 
-  WriteResult writeByte(std::uint8_t value) override {
+  TransferResult writeAt(std::int64_t offset, std::span<const std::uint8_t> bytes) override {
+    OVERLAPPED at = overlappedAt(offset);
     DWORD written = 0;
-    if (WriteFile(handle_, &value, 1, &written, nullptr)) {
+    if (WriteFile(handle_, bytes.data(), static_cast<DWORD>(bytes.size()), &written, &at)) {
       return {static_cast<int>(written), FileFault::none};
     }
     return {0, writeFault(GetLastError())};
+  }
+
+  FileFault cutTo(std::int64_t length) override {
+    LARGE_INTEGER distance{};
+    distance.QuadPart = length;
+    if (!SetFilePointerEx(handle_, distance, nullptr, FILE_BEGIN) || !SetEndOfFile(handle_)) {
+      return writeFault(GetLastError());
+    }
+    return FileFault::none;
   }
 
   FileFault flushToMedium() override {
@@ -176,6 +182,13 @@ class Win32OpenFile final : public OpenFile {
   }
 
  private:
+  static OVERLAPPED overlappedAt(std::int64_t offset) {
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(static_cast<std::uint64_t>(offset) & 0xFFFFFFFFu);
+    at.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(offset) >> 32);
+    return at;
+  }
+
   FileFault writeFault(DWORD error) const {
     if (error == ERROR_ACCESS_DENIED && onReadOnlyVolume(handle_)) return FileFault::writeProtected;
     return faultFromWin32Error(error);
@@ -419,7 +432,9 @@ OpenResult Win32FileSystem::openFile(const std::string& path, FileAccess access)
       (opened.dwFileAttributes & (notOrdinary & ~FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
     return {nullptr, FileFault::other};
   }
-  return {std::move(file), FileFault::none};
+  const std::int64_t length = static_cast<std::int64_t>(
+      (static_cast<std::uint64_t>(opened.nFileSizeHigh) << 32) | opened.nFileSizeLow);
+  return {std::move(file), FileFault::none, length};
 }
 
 FileFault Win32FileSystem::createFile(const std::string& path) {

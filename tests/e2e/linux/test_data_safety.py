@@ -12,6 +12,7 @@ import contextlib
 import os
 import random
 import shutil
+import signal
 import stat
 import subprocess
 import sys
@@ -220,6 +221,29 @@ class NeverWaits(lx.ProgramTest):
                 os.mkfifo(self.path("radio.b90"), 0o666)
                 done = self.redirected(b"radio.b90\r", preexec_fn=preexec)
                 self.assertRedirectedOutput(done, NOT_FOUND, 0)
+
+
+@unittest.skipIf(shutil.which("strace") is None, "strace is not installed")
+class KilledDuringThePass(lx.ProgramTest):
+    def test_every_entry_is_whole_whatever_write_the_kill_comes_at(self):
+        """strace kills the program (SIGKILL, which nothing can hold off) as
+        it is about to make each write of the data file in turn, the write
+        not made: each entry is then as it was or converted, the converted
+        ones first, and nothing else of the file changed."""
+        layout = h.TK931
+        for when in range(1, len(layout.entry_offsets) + 1):
+            with self.subTest(write=when):
+                self.write_file("radio.b90", DATA)
+                done = lx.run_traced(self.workdir, [
+                    "-e", "trace=pwrite64",
+                    "-e", "inject=pwrite64:signal=SIGKILL:when=%d" % when])
+                self.assertEqual(done.returncode, -signal.SIGKILL, done.stdout)
+                after = self.read_file("radio.b90")
+                torn = [offset for offset in layout.entry_offsets
+                        if after[offset:offset + 2] not in (DATA[offset:offset + 2],
+                                                            CONVERTED[offset:offset + 2])]
+                self.assertEqual(torn, [], "entries neither as they were nor converted")
+                self.assertEqual(after, h.converted(DATA, layout, entries=when - 1))
 
 
 class BreakDuringTheOpen(lx.ProgramTest):

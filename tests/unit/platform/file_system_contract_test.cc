@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "names/resolve.h"
@@ -149,36 +152,49 @@ TEST_P(FileSystemContract, AHiddenFileIsNoOrdinaryFile) {
   }
 }
 
-TEST_P(FileSystemContract, OpensTheResolvedFileForByteUpdate) {
-  fixture->makeFile("Radio.b90", "abc");
+// The bytes as a request takes them.
+std::vector<std::uint8_t> requestBytes(std::string_view text) { return {text.begin(), text.end()}; }
+
+TEST_P(FileSystemContract, ReadsAndWritesTheResolvedFileAtOffsets) {
+  fixture->makeFile("Radio.b90", "abcd");
   OpenResult opened = fixture->fileSystem().openFile(resolveIn(*fixture, "RADIO.B90").systemPath,
                                                      FileAccess::readWrite);
   ASSERT_EQ(opened.fault, FileFault::none);
+  EXPECT_EQ(opened.length, 4);
   OpenFile& file = *opened.file;
-  EXPECT_EQ(readAll(file), "abc");
-  EXPECT_EQ(file.readByte().count, 0);  // at the end: nothing, and no fault
-  EXPECT_EQ(file.seekTo(5), FileFault::none);
-  const WriteResult written = file.writeByte('z');
-  EXPECT_EQ(written.count, 1);
+  EXPECT_EQ(readAll(file), "abcd");
+  std::array<std::uint8_t, 2> two{};
+  // A request that meets the end delivers what there is; past it nothing,
+  // and no fault.
+  EXPECT_EQ(file.readAt(3, two).count, 1);
+  EXPECT_EQ(two[0], 'd');
+  EXPECT_EQ(file.readAt(4, two).count, 0);
+  EXPECT_EQ(file.readAt(100, two).fault, FileFault::none);
+  // Past the end a write lengthens the file; within it, it replaces.
+  const TransferResult written = file.writeAt(6, requestBytes("yz"));
+  EXPECT_EQ(written.count, 2);
   EXPECT_EQ(written.fault, FileFault::none);
-  EXPECT_EQ(file.seekTo(1), FileFault::none);
-  EXPECT_EQ(file.writeByte('B').count, 1);
+  EXPECT_EQ(file.writeAt(1, requestBytes("BC")).count, 2);
   // What was written is put on the medium; the file stays open and as it was.
   EXPECT_EQ(file.flushToMedium(), FileFault::none);
-  EXPECT_EQ(fixture->readFile("Radio.b90"), std::string("aBc\0\0z", 6));
-  EXPECT_EQ(readAll(file), std::string("aBc\0\0z", 6));
+  EXPECT_EQ(fixture->readFile("Radio.b90"), std::string("aBCd\0\0yz", 8));
+  EXPECT_EQ(readAll(file), std::string("aBCd\0\0yz", 8));
+  // Cut back to a length, what lay beyond it is gone.
+  EXPECT_EQ(file.cutTo(5), FileFault::none);
+  EXPECT_EQ(readAll(file), std::string("aBCd\0", 5));
   EXPECT_EQ(file.close(), FileFault::none);
   EXPECT_EQ(file.close(), FileFault::none);  // once only
-  EXPECT_EQ(fixture->readFile("Radio.b90"), std::string("aBc\0\0z", 6));
+  EXPECT_EQ(fixture->readFile("Radio.b90"), std::string("aBCd\0", 5));
 
   // A file given up without close() is closed all the same, its bytes kept.
   OpenResult again = fixture->fileSystem().openFile(resolveIn(*fixture, "RADIO.B90").systemPath,
                                                     FileAccess::writeOnly);
   ASSERT_EQ(again.fault, FileFault::none);
-  EXPECT_EQ(again.file->writeByte('A').count, 1);
+  EXPECT_EQ(again.length, 5);
+  EXPECT_EQ(again.file->writeAt(0, requestBytes("A")).count, 1);
   EXPECT_EQ(again.file->flushToMedium(), FileFault::none);  // writing only is enough
   again.file.reset();
-  EXPECT_EQ(fixture->readFile("Radio.b90"), std::string("ABc\0\0z", 6));
+  EXPECT_EQ(fixture->readFile("Radio.b90"), std::string("ABCd\0", 5));
 }
 
 TEST_P(FileSystemContract, AReadOnlyMarkGrantsReadingOnly) {
@@ -192,7 +208,7 @@ TEST_P(FileSystemContract, AReadOnlyMarkGrantsReadingOnly) {
   OpenResult opened = fixture->fileSystem().openFile(entry.systemPath, FileAccess::readOnly);
   ASSERT_EQ(opened.fault, FileFault::none);
   EXPECT_EQ(readAll(*opened.file), "xyz");
-  const WriteResult written = opened.file->writeByte('a');
+  const TransferResult written = opened.file->writeAt(0, requestBytes("ab"));
   EXPECT_EQ(written.count, 0);
   EXPECT_EQ(written.fault, FileFault::accessDenied);
   EXPECT_EQ(opened.file->close(), FileFault::none);
@@ -228,7 +244,7 @@ TEST_P(FileSystemContract, CreatesAMissingFileUnderTheNameTheRulesMade) {
   EXPECT_EQ(fixture->readFile("Data/NEW.B90"), "");
   OpenResult opened = fixture->fileSystem().openFile(entry.systemPath, FileAccess::readWrite);
   ASSERT_EQ(opened.fault, FileFault::none);
-  EXPECT_EQ(opened.file->writeByte('n').count, 1);
+  EXPECT_EQ(opened.file->writeAt(0, requestBytes("n")).count, 1);
   EXPECT_EQ(opened.file->close(), FileFault::none);
   EXPECT_EQ(fixture->readFile("Data/NEW.B90"), "n");
 

@@ -358,13 +358,13 @@ TEST_F(PosixFileSystemTest, TheDataFileIsTheEntryTheExistenceTestFound) {
   } rows[] = {
       {"a twin appears",
        [](support::ScratchDirectory& s) { s.write("RADIO.B90", "upper"); },
-       {{"RADIO.B90", "upper"}, {"radio.b90", "lOwer"}}},
+       {{"RADIO.B90", "upper"}, {"radio.b90", "LOwer"}}},
       {"the file is gone, a twin appears",
        [](support::ScratchDirectory& s) {
          fs::remove(s.path() + "/radio.b90");
          s.write("RADIO.B90", "upper");
        },
-       {{"RADIO.B90", "upper"}, {"radio.b90", std::string("\0O", 2)}}},
+       {{"RADIO.B90", "upper"}, {"radio.b90", "LO"}}},
   };
   for (const auto& row : rows) {
     fs::remove(real("RADIO.B90"));
@@ -376,7 +376,7 @@ TEST_F(PosixFileSystemTest, TheDataFileIsTheEntryTheExistenceTestFound) {
     meanwhile.beforeNextOpen([&] { row.change(scratch); });
     ByteFile file;
     openByteFile(file, found, meanwhile);
-    writeByteAt(file, 2, 'O');
+    writeEntryAt(file, 1, {'L', 'O'}, {});
     closeByteFile(file);
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::directory_iterator(scratch.path())) {
@@ -412,16 +412,19 @@ TEST_F(PosixFileSystemTest, TheSystemsRefusalsBecomeTheProgramsFaults) {
   const ResolvedEntry entry = resolveEntry(pathOf("RADIO.B90"), disk);
   ASSERT_EQ(entry.kind, EntryKind::ordinaryFile);
 
-  // The file size limit: a full disk, not the end of the process.
+  // The file size limit: a full disk, not the end of the process. A write
+  // that reaches past it takes what fits.
   const auto pastTheSizeLimit = [&] {
     std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{4, 4};
+    const rlimit limit{5, 5};
     setrlimit(RLIMIT_FSIZE, &limit);
     OpenResult opened = disk.openFile(entry.systemPath, FileAccess::readWrite);
     expectFault(opened.fault, FileFault::none, "open");
-    opened.file->seekTo(3);
-    expectFault(opened.file->writeByte(1).fault, FileFault::none, "within the limit");
-    expectFault(opened.file->writeByte(1).fault, FileFault::diskFull, "past the limit");
+    const std::uint8_t entryBytes[2] = {1, 2};
+    const TransferResult straddling = opened.file->writeAt(4, entryBytes);
+    expectFault(straddling.fault, FileFault::none, "up to the limit");
+    if (straddling.count != 1) std::_Exit(4);
+    expectFault(opened.file->writeAt(5, entryBytes).fault, FileFault::diskFull, "past the limit");
     std::_Exit(0);
   };
   EXPECT_EXIT(pastTheSizeLimit(), ::testing::ExitedWithCode(0), "");

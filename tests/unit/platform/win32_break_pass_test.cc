@@ -1,7 +1,7 @@
 // A break from the console control handler in the middle of the conversion
 // pass, on a real Windows disk: the handler runs on a thread of its own, as
-// the system runs it, between the two writes of one entry; the pass finishes
-// that entry, ends at its next step and leaves only whole entries behind.
+// the system runs it, right after an entry was written; the pass ends at its
+// next step and leaves only whole entries behind.
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -28,13 +28,13 @@
 namespace talliros {
 namespace {
 
-// An open file that tells after each byte written.
+// An open file that tells after each write.
 class WatchedFile final : public support::ForwardingOpenFile {
  public:
   WatchedFile(std::unique_ptr<OpenFile> inner, std::function<void()> afterWrite)
       : ForwardingOpenFile(std::move(inner)), afterWrite_(std::move(afterWrite)) {}
-  WriteResult writeByte(std::uint8_t value) override {
-    const WriteResult written = ForwardingOpenFile::writeByte(value);
+  TransferResult writeAt(std::int64_t offset, std::span<const std::uint8_t> bytes) override {
+    const TransferResult written = ForwardingOpenFile::writeAt(offset, bytes);
     afterWrite_();
     return written;
   }
@@ -44,7 +44,7 @@ class WatchedFile final : public support::ForwardingOpenFile {
 };
 
 // The Windows disk, with the control event raised right after the n-th
-// byte written: from a thread of its own, before the next byte is written.
+// write: from a thread of its own, before the pass takes its next step.
 class BreakingDisk final : public support::ForwardingFileSystem {
  public:
   BreakingDisk(Win32FileSystem& disk, int afterWrite, DWORD controlType)
@@ -164,9 +164,9 @@ std::string runBrokenPass(int afterWrite, DWORD controlType, std::optional<Progr
 
 TEST(Win32BreakDuringThePass, EveryControlEventLeavesOnlyWholeEntries) {
   PassDirectory directory;
-  // Writes 5 and 6 are entry 3's low and high bytes.
+  // After an entry in the middle, and after the last one.
   for (const DWORD controlType : {CTRL_C_EVENT, CTRL_BREAK_EVENT, CTRL_CLOSE_EVENT}) {
-    for (const int afterWrite : {5, 6}) {
+    for (const int afterWrite : {3, 24}) {
       SCOPED_TRACE(testing::Message() << "event " << controlType << " after write " << afterWrite);
       directory.write(channelFile());
       std::optional<ProgramEnd> end;
@@ -175,7 +175,8 @@ TEST(Win32BreakDuringThePass, EveryControlEventLeavesOnlyWholeEntries) {
       ASSERT_TRUE(end.has_value());
       EXPECT_EQ(end->reason(), EndReason::userBreak);
       EXPECT_EQ(end->exitStatus(), 0);
-      EXPECT_EQ(directory.read(), support::converted(tk931Layout, channelFile(), 3));
+      EXPECT_EQ(directory.read(), support::converted(tk931Layout, channelFile(),
+                                                     static_cast<std::size_t>(afterWrite)));
     }
   }
 }

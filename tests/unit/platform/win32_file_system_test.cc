@@ -144,7 +144,8 @@ TEST_F(Win32FileSystemTest, HiddenSystemDirectoriesAndDevicesAreNeverOrdinaryFil
     ASSERT_EQ(disk.createFile(device.systemPath), FileFault::none) << name;
     OpenResult opened = disk.openFile(device.systemPath, FileAccess::readWrite);
     ASSERT_EQ(opened.fault, FileFault::none) << name;
-    EXPECT_EQ(opened.file->writeByte('d').count, 1) << name;
+    const std::uint8_t written[] = {'d'};
+    EXPECT_EQ(opened.file->writeAt(0, written).count, 1) << name;
     EXPECT_EQ(opened.file->close(), FileFault::none) << name;
     EXPECT_EQ(scratch.read(systemName(name)), "d") << name;
   }
