@@ -63,7 +63,8 @@ OpenResult openResolved(FileSystem& files, const ResolvedEntry& entry, FileAcces
     case EntryKind::missing: return {nullptr, FileFault::notFound};
     case EntryKind::noDirectory: return {nullptr, FileFault::pathNotFound};
     case EntryKind::directory:
-    case EntryKind::other: break;
+    case EntryKind::other:
+    case EntryKind::diskFailed: break;
   }
   return {nullptr, FileFault::other};
 }
@@ -81,7 +82,7 @@ void openByteFile(ByteFile& file, std::string_view name, FileSystem& files, Call
   if (name.empty()) raiseRunTimeError(errors::badFileNameOrNumber, site);
   FullPath path = resolveFullPath(name, files, site);
   if (isPattern(path.fileName)) raiseRunTimeError(errors::badFileName, site);
-  ResolvedEntry entry = resolveEntry(path, files);
+  ResolvedEntry entry = resolveTypedPath(path, files, site);
   openByteFile(file, NamedEntry{std::move(path), std::move(entry)}, files, site);
 }
 

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "termination/disk_failure.h"
 #include "termination/run_time_error.h"
 
 namespace talliros {
@@ -166,8 +167,12 @@ FullPathOutcome buildFullPath(std::string_view name, FileSystem& drives) {
     letter = toCapital(name[0]);
     name.remove_prefix(2);
   }
-  const bool isLetter = letter >= 'A' && letter <= 'Z';
-  if (!isLetter || !drives.driveExists(letter)) return {errors::deviceUnavailable, {}};
+  if (letter < 'A' || letter > 'Z') return {errors::deviceUnavailable, {}};
+  // A drive the system does not know is unavailable; one whose disk fails
+  // ends the name with that failure.
+  if (const FileFault drive = drives.askDrive(letter); drive != FileFault::none) {
+    return {lookupFailureError(drive).value_or(errors::deviceUnavailable), {}};
+  }
   path.drive = {letter, ':'};
 
   if (!name.empty() && isSeparator(name.front())) {

@@ -96,7 +96,7 @@ bool NameOrder::operator()(std::string_view a, std::string_view b) const {
   return a < b;
 }
 
-std::vector<std::string> reachingNames(const DirectoryEntry& entry) {
+std::vector<std::string> reachingNames(const EntryNames& entry) {
   std::vector<std::string> names;
   for (const std::string* candidate : {&entry.name, &entry.shortName}) {
     if (candidate->empty() || !isValidShortName(raiseToCapitals(*candidate))) continue;

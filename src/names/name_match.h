@@ -50,6 +50,6 @@ class NameOrder {
 // raised to capitals, is a valid short name, and the short name the system
 // keeps for it beside its own (a name with a blank has both); none when it
 // has neither.
-std::vector<std::string> reachingNames(const DirectoryEntry& entry);
+std::vector<std::string> reachingNames(const EntryNames& entry);
 
 }  // namespace talliros

@@ -15,6 +15,7 @@ enum class EntryKind {
   ordinaryFile,  // a regular file after following links, not hidden
   directory,
   other,
+  diskFailed,  // the disk failed while the path was looked up
 };
 
 // One real entry of the file system, as the name rules resolved it. Only the
@@ -23,8 +24,10 @@ struct ResolvedEntry {
   EntryKind kind = EntryKind::missing;
   // The entry's own path in the system's terms. For a missing file: where
   // the file of that name would be created (its real directory and the name
-  // as the rules produced it); empty for noDirectory.
+  // as the rules produced it); empty for noDirectory and diskFailed.
   std::string systemPath;
+  // What the disk answered when it failed (diskFailed only).
+  FileFault failure = FileFault::none;
 };
 
 // Resolves a full path to one real entry. The drive's current directory's

@@ -34,6 +34,13 @@ enum class FileFault {
   other,
 };
 
+// A failure of the disk itself, never an answer about an entry: a lookup
+// that meets one must not be taken for a missing entry.
+inline bool isDiskFailure(FileFault fault) {
+  return fault == FileFault::ioError || fault == FileFault::noMedium ||
+         fault == FileFault::wrongMedium || fault == FileFault::noDevice;
+}
+
 enum class FileAccess { readWrite, writeOnly, readOnly };
 
 // What a directory entry is once links are followed.
@@ -43,15 +50,30 @@ enum class FileType {
   other,  // a device, a FIFO, a socket, a link that leads nowhere
 };
 
-// One entry of a directory as the system keeps it.
-struct DirectoryEntry {
-  FileType type = FileType::other;
-  bool hidden = false;  // marked hidden the system's way
+// The names of one entry of a directory, as a listing gives them.
+struct EntryNames {
   // In the program's bytes; empty when the system's name cannot be written
   // in them.
   std::string name;
   // The short name the system keeps for it beside its own; empty for none.
   std::string shortName;
+};
+
+// One entry of a directory as the system keeps it.
+struct DirectoryEntry {
+  FileType type = FileType::other;
+  bool hidden = false;  // marked hidden the system's way
+  EntryNames names;
+};
+
+// What a lookup answers: the value asked for, or nothing and the system's
+// reason. Without a value the fault tells an entry that is not there
+// (notFound, pathNotFound) or may not be seen (accessDenied, ...) from a
+// failure of the disk (ioError, noMedium, wrongMedium, noDevice).
+template <typename T>
+struct Lookup {
+  std::optional<T> value;
+  FileFault fault = FileFault::none;
 };
 
 // What one read or write moved: `count` bytes from the start of those
@@ -101,7 +123,10 @@ class FileSystem {
   // The drive of the process's current directory, a letter A to Z; any
   // other byte when that directory lies on no drive.
   virtual char currentDrive() = 0;
-  virtual bool driveExists(char letter) = 0;
+  // Whether the system knows the drive: none when it does and its disk
+  // answers, noDevice when it does not know it, and the failure of the disk
+  // when it has the drive but its disk fails.
+  virtual FileFault askDrive(char letter) = 0;
   // The components of the drive's current directory, outermost first, each
   // as the system gives it (none for the root); nothing when it cannot be
   // had. They are the system's own names in the system's own form, which
@@ -120,22 +145,23 @@ class FileSystem {
   virtual std::string pathInside(const std::string& directory, std::string_view name) = 0;
   // The entry of `directory` that the system finds by that name, asked for
   // by the name alone, so that a directory that may be entered but not
-  // listed answers too; nothing when there is none.
-  virtual std::optional<DirectoryEntry> entryNamed(const std::string& directory,
-                                                   std::string_view name) = 0;
+  // listed answers too (notFound when there is none).
+  virtual Lookup<DirectoryEntry> entryNamed(const std::string& directory,
+                                            std::string_view name) = 0;
   // The directory that a component of a current directory, as
-  // currentDirectory() gave it, names inside `directory`: its path, or
-  // nothing when there is no directory of that name. The name is taken as
-  // it is, never compared nor converted.
-  virtual std::optional<std::string> currentDirectoryInside(const std::string& directory,
-                                                            std::string_view component) {
-    const auto entry = entryNamed(directory, component);
-    if (!entry || entry->type != FileType::directory) return std::nullopt;
-    return pathInside(directory, component);
+  // currentDirectory() gave it, names inside `directory`: its path
+  // (notFound when there is no directory of that name). The name is taken
+  // as it is, never compared nor converted.
+  virtual Lookup<std::string> currentDirectoryInside(const std::string& directory,
+                                                     std::string_view component) {
+    const Lookup<DirectoryEntry> entry = entryNamed(directory, component);
+    if (!entry.value) return {std::nullopt, entry.fault};
+    if (entry.value->type != FileType::directory) return {std::nullopt, FileFault::notFound};
+    return {pathInside(directory, component)};
   }
-  // Every entry of the directory ("." and ".." aside); nothing when it
-  // cannot be listed.
-  virtual std::optional<std::vector<DirectoryEntry>> entriesOf(const std::string& directory) = 0;
+  // The names of every entry of the directory ("." and ".." aside), read
+  // without asking about any of them.
+  virtual Lookup<std::vector<EntryNames>> entriesOf(const std::string& directory) = 0;
   // Whether the system takes the real name `realName` for `wanted` (a name
   // in capitals, never a pattern) where it compares names in a way of its
   // own; nothing where it leaves that to the program's own rule.

@@ -197,7 +197,27 @@ std::vector<std::string> FakeFileSystem::names(std::string_view directory) const
   return childNames(key(directory));
 }
 
-bool FakeFileSystem::driveExists(char letter) { return drives_.count(letter) > 0; }
+void FakeFileSystem::failLookupOf(std::string_view path, FileFault fault) {
+  lookupFaults_[key(path)] = fault;
+}
+
+void FakeFileSystem::failListingOf(std::string_view directory, FileFault fault) {
+  listingFaults_[key(directory)] = fault;
+}
+
+FileFault FakeFileSystem::faultOf(const std::map<std::string, FileFault>& faults,
+                                  const std::string& entryKey) {
+  const auto found = faults.find(entryKey);
+  return found == faults.end() ? FileFault::none : found->second;
+}
+
+FileFault FakeFileSystem::askDrive(char letter) {
+  if (const auto fault = driveFaults_.find(letter);
+      fault != driveFaults_.end() && fault->second != FileFault::none) {
+    return fault->second;
+  }
+  return drives_.count(letter) > 0 ? FileFault::none : FileFault::noDevice;
+}
 
 std::optional<std::vector<std::string>> FakeFileSystem::currentDirectory(char letter) {
   const auto found = drives_.find(letter);
@@ -206,7 +226,7 @@ std::optional<std::vector<std::string>> FakeFileSystem::currentDirectory(char le
 }
 
 std::optional<std::string> FakeFileSystem::rootDirectory(char letter) {
-  if (!driveExists(letter)) return std::nullopt;
+  if (drives_.count(letter) == 0) return std::nullopt;
   return std::string{letter, ':'};
 }
 
@@ -218,9 +238,9 @@ std::optional<DirectoryEntry> FakeFileSystem::entryAt(const std::string& entryKe
   const Entry* entry = find(entryKey);
   if (entry == nullptr) return std::nullopt;
   DirectoryEntry found;
-  found.name = entryKey.substr(entryKey.find_last_of('\\') + 1);
+  found.names.name = entryKey.substr(entryKey.find_last_of('\\') + 1);
   found.hidden = entry->marks.hidden;
-  found.shortName = entry->shortName;
+  found.names.shortName = entry->shortName;
   found.type = entry->type;
   return found;
 }
@@ -244,21 +264,34 @@ std::string FakeFileSystem::realKey(const std::string& path) const {
   return result;
 }
 
-std::optional<DirectoryEntry> FakeFileSystem::entryNamed(const std::string& directory,
-                                                         std::string_view name) {
-  if (name.empty() || name.find('\\') != std::string_view::npos) return std::nullopt;
-  return entryAt(realKey(pathInside(directory, name)));
+Lookup<DirectoryEntry> FakeFileSystem::entryNamed(const std::string& directory,
+                                                  std::string_view name) {
+  if (name.empty() || name.find('\\') != std::string_view::npos) {
+    return {std::nullopt, FileFault::notFound};
+  }
+  const std::string entryKey = realKey(pathInside(directory, name));
+  if (const FileFault fault = faultOf(lookupFaults_, entryKey); fault != FileFault::none) {
+    return {std::nullopt, fault};
+  }
+  std::optional<DirectoryEntry> entry = entryAt(entryKey);
+  if (!entry) return {std::nullopt, FileFault::notFound};
+  return {std::move(entry)};
 }
 
-std::optional<std::vector<DirectoryEntry>> FakeFileSystem::entriesOf(const std::string& path) {
+Lookup<std::vector<EntryNames>> FakeFileSystem::entriesOf(const std::string& path) {
   const std::string directory = realKey(path);
-  if (!isDirectory(directory)) return std::nullopt;
-  if (const Entry* own = find(directory); own != nullptr && !own->listable) return std::nullopt;
-  std::vector<DirectoryEntry> entries;
-  for (const std::string& name : childNames(directory)) {
-    if (auto entry = entryAt(pathInside(directory, name))) entries.push_back(std::move(*entry));
+  if (const FileFault fault = faultOf(listingFaults_, directory); fault != FileFault::none) {
+    return {std::nullopt, fault};
   }
-  return entries;
+  if (!isDirectory(directory)) return {std::nullopt, FileFault::notFound};
+  if (const Entry* own = find(directory); own != nullptr && !own->listable) {
+    return {std::nullopt, FileFault::accessDenied};
+  }
+  std::vector<EntryNames> entries;
+  for (const std::string& name : childNames(directory)) {
+    entries.push_back({name, find(pathInside(directory, name))->shortName});
+  }
+  return {std::move(entries)};
 }
 
 OpenResult FakeFileSystem::openFile(const std::string& path, FileAccess access) {

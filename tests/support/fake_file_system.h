@@ -52,6 +52,12 @@ class FakeFileSystem final : public FileSystem {
   }
   // Removes the entry and all it holds.
   void remove(std::string_view path);
+  // Makes the disk fail, with `fault`, whenever the entry is asked for by
+  // name, or whenever the directory is listed, or whenever the drive is
+  // asked about; FileFault::none mends it.
+  void failLookupOf(std::string_view path, FileFault fault);
+  void failListingOf(std::string_view directory, FileFault fault);
+  void failDrive(char letter, FileFault fault) { driveFaults_[letter] = fault; }
 
   // The bytes of the file of exactly that real name; nothing when there is
   // no such file.
@@ -61,13 +67,12 @@ class FakeFileSystem final : public FileSystem {
   int openHandles() const { return store_->openCount; }
 
   char currentDrive() override { return 'C'; }
-  bool driveExists(char letter) override;
+  FileFault askDrive(char letter) override;
   std::optional<std::vector<std::string>> currentDirectory(char letter) override;
   std::optional<std::string> rootDirectory(char letter) override;
   std::string pathInside(const std::string& directory, std::string_view name) override;
-  std::optional<DirectoryEntry> entryNamed(const std::string& directory,
-                                           std::string_view name) override;
-  std::optional<std::vector<DirectoryEntry>> entriesOf(const std::string& directory) override;
+  Lookup<DirectoryEntry> entryNamed(const std::string& directory, std::string_view name) override;
+  Lookup<std::vector<EntryNames>> entriesOf(const std::string& directory) override;
   std::optional<bool> comparesAsSame(std::string_view wanted, std::string_view realName) override {
     if (!sameName_) return std::nullopt;
     return sameName_(wanted, realName);
@@ -93,12 +98,16 @@ class FakeFileSystem final : public FileSystem {
   static std::string key(std::string_view path);
   const Entry* find(const std::string& key) const;
   std::optional<DirectoryEntry> entryAt(const std::string& key) const;
+  static FileFault faultOf(const std::map<std::string, FileFault>& faults, const std::string& key);
   std::string realKey(const std::string& path) const;
   bool isDirectory(const std::string& key) const;
   std::vector<std::string> childNames(const std::string& directoryKey) const;
   void add(std::string_view path, Entry entry);
 
   std::map<char, std::optional<std::vector<std::string>>> drives_;
+  std::map<char, FileFault> driveFaults_;
+  std::map<std::string, FileFault> lookupFaults_;   // by key
+  std::map<std::string, FileFault> listingFaults_;  // by key
   std::shared_ptr<Store> store_ = std::make_shared<Store>();
   std::function<bool(std::string_view, std::string_view)> sameName_;
 };

@@ -5,8 +5,8 @@
 // answers with a chosen FileFault without reaching the disk (a failing
 // close still closes the file), and the n-th read or write may instead move
 // only some of its bytes, none included, and report no fault. Lookups of
-// entries (by name or by listing) are counted; they and the drive
-// questions pass through unchanged.
+// entries (by name or by listing) are counted and may be failed alike; the
+// drive questions pass through unchanged.
 
 #include <array>
 #include <functional>
@@ -43,18 +43,23 @@ class FaultyFileSystem final : public ForwardingFileSystem {
   // The access asked for by each open, in order.
   const std::vector<FileAccess>& openAccesses() const { return openAccesses_; }
 
-  std::optional<DirectoryEntry> entryNamed(const std::string& directory,
-                                           std::string_view name) override {
-    next(FileCall::lookup);
+  Lookup<DirectoryEntry> entryNamed(const std::string& directory, std::string_view name) override {
+    if (const FileFault fault = next(FileCall::lookup); fault != FileFault::none) {
+      return {std::nullopt, fault};
+    }
     return ForwardingFileSystem::entryNamed(directory, name);
   }
-  std::optional<std::string> currentDirectoryInside(const std::string& directory,
-                                                    std::string_view component) override {
-    next(FileCall::lookup);
+  Lookup<std::string> currentDirectoryInside(const std::string& directory,
+                                             std::string_view component) override {
+    if (const FileFault fault = next(FileCall::lookup); fault != FileFault::none) {
+      return {std::nullopt, fault};
+    }
     return ForwardingFileSystem::currentDirectoryInside(directory, component);
   }
-  std::optional<std::vector<DirectoryEntry>> entriesOf(const std::string& directory) override {
-    next(FileCall::lookup);
+  Lookup<std::vector<EntryNames>> entriesOf(const std::string& directory) override {
+    if (const FileFault fault = next(FileCall::lookup); fault != FileFault::none) {
+      return {std::nullopt, fault};
+    }
     return ForwardingFileSystem::entriesOf(directory);
   }
   OpenResult openFile(const std::string& path, FileAccess access) override;

@@ -37,7 +37,7 @@ class ForwardingFileSystem : public FileSystem {
   explicit ForwardingFileSystem(FileSystem& inner) : inner_(inner) {}
 
   char currentDrive() override { return inner_.currentDrive(); }
-  bool driveExists(char letter) override { return inner_.driveExists(letter); }
+  FileFault askDrive(char letter) override { return inner_.askDrive(letter); }
   std::optional<std::vector<std::string>> currentDirectory(char letter) override {
     return inner_.currentDirectory(letter);
   }
@@ -50,15 +50,14 @@ class ForwardingFileSystem : public FileSystem {
   std::string pathInside(const std::string& directory, std::string_view name) override {
     return inner_.pathInside(directory, name);
   }
-  std::optional<DirectoryEntry> entryNamed(const std::string& directory,
-                                           std::string_view name) override {
+  Lookup<DirectoryEntry> entryNamed(const std::string& directory, std::string_view name) override {
     return inner_.entryNamed(directory, name);
   }
-  std::optional<std::string> currentDirectoryInside(const std::string& directory,
-                                                    std::string_view component) override {
+  Lookup<std::string> currentDirectoryInside(const std::string& directory,
+                                             std::string_view component) override {
     return inner_.currentDirectoryInside(directory, component);
   }
-  std::optional<std::vector<DirectoryEntry>> entriesOf(const std::string& directory) override {
+  Lookup<std::vector<EntryNames>> entriesOf(const std::string& directory) override {
     return inner_.entriesOf(directory);
   }
   std::optional<bool> comparesAsSame(std::string_view wanted, std::string_view realName) override {

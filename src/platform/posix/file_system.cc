@@ -52,25 +52,20 @@ std::string joinPath(const std::string& directory, std::string_view name) {
 
 // What an entry is once symbolic links are followed. A link that leads
 // nowhere (or round in a loop) is an entry all the same, of another kind;
-// nothing when there is no entry.
-std::optional<FileType> typeAfterLinks(const std::string& path) {
+// notFound when there is no entry, and the system's fault when it cannot
+// tell (a failing disk among them).
+Lookup<FileType> typeAfterLinks(const std::string& path) {
   struct stat status {};
   if (stat(path.c_str(), &status) != 0) {
+    const int error = errno;
+    if (error != ENOENT && error != ELOOP) return {std::nullopt, faultFromErrno(error)};
     struct stat own {};
-    if (lstat(path.c_str(), &own) != 0) return std::nullopt;
-    return FileType::other;
+    if (lstat(path.c_str(), &own) != 0) return {std::nullopt, faultFromErrno(errno)};
+    return {FileType::other};
   }
-  if (S_ISREG(status.st_mode)) return FileType::regular;
-  if (S_ISDIR(status.st_mode)) return FileType::directory;
-  return FileType::other;
-}
-
-// The entry of that name in the directory; a name that begins with "." is
-// hidden.
-std::optional<DirectoryEntry> entryAt(const std::string& directory, std::string_view name) {
-  const auto type = typeAfterLinks(joinPath(directory, name));
-  if (!type) return std::nullopt;
-  return DirectoryEntry{*type, name.front() == '.', std::string(name), {}};
+  if (S_ISREG(status.st_mode)) return {FileType::regular};
+  if (S_ISDIR(status.st_mode)) return {FileType::directory};
+  return {FileType::other};
 }
 
 int openFlags(FileAccess access) {
@@ -183,9 +178,10 @@ class PosixOpenFile final : public OpenFile {
 // The one drive, C, whose root is "/".
 char PosixFileSystem::currentDrive() { return systemDrive; }
 
-bool PosixFileSystem::driveExists(char letter) {
+// Any failure to tell the root's free space is no such drive.
+FileFault PosixFileSystem::askDrive(char letter) {
   struct statvfs space {};
-  return letter == systemDrive && statvfs("/", &space) == 0;
+  return letter == systemDrive && statvfs("/", &space) == 0 ? FileFault::none : FileFault::noDevice;
 }
 
 std::optional<std::vector<std::string>> PosixFileSystem::currentDirectory(char letter) {
@@ -218,27 +214,34 @@ std::string PosixFileSystem::pathInside(const std::string& directory, std::strin
   return joinPath(directory, name);
 }
 
-std::optional<DirectoryEntry> PosixFileSystem::entryNamed(const std::string& directory,
-                                                          std::string_view name) {
-  if (name.empty() || name.find('/') != std::string_view::npos) return std::nullopt;
-  return entryAt(directory, name);
+// A name that begins with "." is hidden.
+Lookup<DirectoryEntry> PosixFileSystem::entryNamed(const std::string& directory,
+                                                   std::string_view name) {
+  if (name.empty() || name.find('/') != std::string_view::npos) {
+    return {std::nullopt, FileFault::notFound};
+  }
+  const Lookup<FileType> type = typeAfterLinks(joinPath(directory, name));
+  if (!type.value) return {std::nullopt, type.fault};
+  return {DirectoryEntry{*type.value, name.front() == '.', {std::string(name), {}}}};
 }
 
 // A directory may be searchable without being readable: its entries are
 // then reached by name only.
-std::optional<std::vector<DirectoryEntry>> PosixFileSystem::entriesOf(
-    const std::string& directory) {
+Lookup<std::vector<EntryNames>> PosixFileSystem::entriesOf(const std::string& directory) {
   DIR* stream = opendir(directory.c_str());
-  if (stream == nullptr) return std::nullopt;
-  std::vector<DirectoryEntry> entries;
-  while (const dirent* listed = readdir(stream)) {
+  if (stream == nullptr) return {std::nullopt, faultFromErrno(errno)};
+  std::vector<EntryNames> entries;
+  for (;;) {
+    errno = 0;
+    const dirent* listed = readdir(stream);
+    if (listed == nullptr) break;
     const std::string_view name = listed->d_name;
-    if (name == "." || name == "..") continue;
-    // An entry removed since it was listed is left out.
-    if (auto entry = entryAt(directory, name)) entries.push_back(std::move(*entry));
+    if (name != "." && name != "..") entries.push_back({std::string(name), {}});
   }
+  const int error = errno;
   closedir(stream);
-  return entries;
+  if (error != 0) return {std::nullopt, faultFromErrno(error)};
+  return {std::move(entries)};
 }
 
 OpenResult PosixFileSystem::openFile(const std::string& path, FileAccess access) {
@@ -247,10 +250,8 @@ OpenResult PosixFileSystem::openFile(const std::string& path, FileAccess access)
     const int error = errno;
     // Refused because something other than a regular file has taken the
     // file's place (a FIFO without a reader, a socket, a directory).
-    const auto now = typeAfterLinks(path);
-    if (now && *now != FileType::regular) {
-      return {nullptr, FileFault::other};
-    }
+    const Lookup<FileType> now = typeAfterLinks(path);
+    if (now.value && *now.value != FileType::regular) return {nullptr, FileFault::other};
     return {nullptr, faultFromErrno(error)};
   }
   std::int64_t length = 0;

@@ -34,6 +34,7 @@ constexpr std::array errorFaults = {
     ErrorFault{ERROR_READ_FAULT, FileFault::ioError},
     ErrorFault{ERROR_WRITE_FAULT, FileFault::ioError},
     ErrorFault{ERROR_GEN_FAILURE, FileFault::ioError},
+    ErrorFault{ERROR_IO_DEVICE, FileFault::ioError},
     ErrorFault{ERROR_NOT_DOS_DISK, FileFault::wrongMedium},
     ErrorFault{ERROR_UNRECOGNIZED_MEDIA, FileFault::wrongMedium},
     ErrorFault{ERROR_BAD_UNIT, FileFault::noDevice},
@@ -94,24 +95,37 @@ bool isLowSurrogate(char32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 // Whether the entry opens as a file on a disk. Its attributes do not say:
 // a FIFO is listed as an ordinary file (under Wine), and a device name opens
 // a device. The handle asks for no access, so the open neither waits nor
-// touches the file's contents.
-bool opensAsDiskFile(const std::wstring& path) {
+// touches the file's contents. An open refused for another reason than a
+// failing disk is left to the open of the data file to tell.
+Lookup<bool> opensAsDiskFile(const std::wstring& path) {
   const HANDLE handle =
       CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                   OPEN_EXISTING, 0, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return true;  // the open itself tells what is wrong
+  if (handle == INVALID_HANDLE_VALUE) {
+    const FileFault fault = lastFault();
+    if (isDiskFailure(fault)) return {std::nullopt, fault};
+    return {true};
+  }
   const bool disk = GetFileType(handle) == FILE_TYPE_DISK;
   CloseHandle(handle);
-  return disk;
+  return {disk};
+}
+
+// The names of an entry as the system gives them; a name the code page
+// cannot hold is left empty.
+EntryNames namesOf(std::wstring_view name, std::wstring_view shortName) {
+  EntryNames names;
+  names.name = programName(name).value_or("");
+  if (!shortName.empty()) names.shortName = programName(shortName).value_or("");
+  return names;
 }
 
 // An entry of `directory` by its attributes and its names as the system
-// gives them; a name the code page cannot hold is left empty.
-DirectoryEntry entryOf(const std::string& directory, DWORD attributes, std::wstring_view name,
-                       std::wstring_view shortName) {
+// gives them.
+Lookup<DirectoryEntry> entryOf(const std::string& directory, DWORD attributes,
+                               std::wstring_view name, std::wstring_view shortName) {
   DirectoryEntry entry;
-  entry.name = programName(name).value_or("");
-  if (!shortName.empty()) entry.shortName = programName(shortName).value_or("");
+  entry.names = namesOf(name, shortName);
   entry.hidden = (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0;
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     entry.type = FileType::directory;
@@ -119,10 +133,12 @@ DirectoryEntry entryOf(const std::string& directory, DWORD attributes, std::wstr
     entry.type = FileType::other;
   } else {
     // By its own name, which the literal path form reaches whatever it holds.
-    const bool disk = opensAsDiskFile(systemTextOf(appendKept(directory, keptSystemText(name))));
-    entry.type = disk ? FileType::regular : FileType::other;
+    const Lookup<bool> disk =
+        opensAsDiskFile(systemTextOf(appendKept(directory, keptSystemText(name))));
+    if (!disk.value) return {std::nullopt, disk.fault};
+    entry.type = *disk.value ? FileType::regular : FileType::other;
   }
-  return entry;
+  return {std::move(entry)};
 }
 
 // Reading only is what a read-only volume grants: a write refused there is
@@ -288,14 +304,17 @@ char Win32FileSystem::currentDrive() {
   return driveLetter(static_cast<char>(directory[0]));
 }
 
-bool Win32FileSystem::driveExists(char letter) {
+FileFault Win32FileSystem::askDrive(char letter) {
   const char drive = driveLetter(letter);
-  if (drive == '\0') return false;
+  if (drive == '\0') return FileFault::noDevice;
   const std::wstring root = systemTextOf(*rootDirectory(drive));
   ULARGE_INTEGER available{};
   ULARGE_INTEGER total{};
   ULARGE_INTEGER free{};
-  return GetDiskFreeSpaceExW(root.c_str(), &available, &total, &free) != 0;
+  if (GetDiskFreeSpaceExW(root.c_str(), &available, &total, &free)) return FileFault::none;
+  // A drive without its disk (ERROR_NOT_READY) is a drive all the same.
+  const FileFault fault = lastFault();
+  return isDiskFailure(fault) ? fault : FileFault::noDevice;
 }
 
 std::optional<std::vector<std::string>> Win32FileSystem::currentDirectory(char letter) {
@@ -344,12 +363,12 @@ std::string Win32FileSystem::pathInside(const std::string& directory, std::strin
   return joinPath(directory, name);
 }
 
-std::optional<DirectoryEntry> Win32FileSystem::entryNamed(const std::string& directory,
-                                                          std::string_view name) {
+Lookup<DirectoryEntry> Win32FileSystem::entryNamed(const std::string& directory,
+                                                   std::string_view name) {
   // No entry's name holds these, and the search would read some as its
   // own wildcards.
   if (name.empty() || name.find_first_of("*?<>\"\\/") != std::string_view::npos) {
-    return std::nullopt;
+    return {std::nullopt, FileFault::notFound};
   }
   const std::wstring path = systemTextOf(joinPath(directory, name));
   // The search for one name gives the entry's own names; in a directory
@@ -361,19 +380,19 @@ std::optional<DirectoryEntry> Win32FileSystem::entryNamed(const std::string& dir
     FindClose(search);
     return entryOf(directory, found.dwFileAttributes, found.cFileName, found.cAlternateFileName);
   }
+  if (const FileFault fault = lastFault(); isDiskFailure(fault)) return {std::nullopt, fault};
   const DWORD attributes = GetFileAttributesW(path.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return std::nullopt;
+  if (attributes == INVALID_FILE_ATTRIBUTES) return {std::nullopt, lastFault()};
   return entryOf(directory, attributes, systemName(name), {});
 }
 
-std::optional<std::string> Win32FileSystem::currentDirectoryInside(const std::string& directory,
-                                                                   std::string_view component) {
+Lookup<std::string> Win32FileSystem::currentDirectoryInside(const std::string& directory,
+                                                            std::string_view component) {
   std::string path = appendKept(directory, component);
   const DWORD attributes = GetFileAttributesW(systemTextOf(path).c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-    return std::nullopt;
-  }
-  return path;
+  if (attributes == INVALID_FILE_ATTRIBUTES) return {std::nullopt, lastFault()};
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return {std::nullopt, FileFault::notFound};
+  return {std::move(path)};
 }
 
 std::optional<bool> Win32FileSystem::comparesAsSame(std::string_view wanted,
@@ -383,22 +402,23 @@ std::optional<bool> Win32FileSystem::comparesAsSame(std::string_view wanted,
 
 // The listing is the system's whole one ("*"): its own wildcard matching,
 // which also takes long names, never chooses.
-std::optional<std::vector<DirectoryEntry>> Win32FileSystem::entriesOf(
-    const std::string& directory) {
-  std::vector<DirectoryEntry> entries;
+Lookup<std::vector<EntryNames>> Win32FileSystem::entriesOf(const std::string& directory) {
+  std::vector<EntryNames> entries;
   WIN32_FIND_DATAW found{};
   const HANDLE search = FindFirstFileW(systemTextOf(joinPath(directory, "*")).c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) {
-    if (GetLastError() == ERROR_FILE_NOT_FOUND) return entries;
-    return std::nullopt;
+    if (GetLastError() == ERROR_FILE_NOT_FOUND) return {std::move(entries)};
+    return {std::nullopt, lastFault()};
   }
   do {
     const std::wstring_view name = found.cFileName;
     if (name == L"." || name == L"..") continue;
-    entries.push_back(entryOf(directory, found.dwFileAttributes, name, found.cAlternateFileName));
+    entries.push_back(namesOf(name, found.cAlternateFileName));
   } while (FindNextFileW(search, &found));
+  const DWORD error = GetLastError();
   FindClose(search);
-  return entries;
+  if (error != ERROR_NO_MORE_FILES) return {std::nullopt, faultFromWin32Error(error)};
+  return {std::move(entries)};
 }
 
 OpenResult Win32FileSystem::openFile(const std::string& path, FileAccess access) {

@@ -47,12 +47,14 @@ std::string systemDirectoryOf(FileSystemFixture& fixture) {
   return entry.systemPath;
 }
 
-// What a directory entry is, in a form a test compares at a glance.
-std::string describe(const std::optional<DirectoryEntry>& entry) {
-  if (!entry) return "none";
+// What a lookup by name answered, in a form a test compares at a glance:
+// "none" for no entry, which is never a failure of the disk.
+std::string describe(const Lookup<DirectoryEntry>& found) {
+  if (!found.value) return isDiskFailure(found.fault) ? "failure" : "none";
   static constexpr const char* types[] = {"file", "directory", "other"};
-  return std::string(types[static_cast<int>(entry->type)]) + (entry->hidden ? " hidden " : " ") +
-         entry->name;
+  const DirectoryEntry& entry = *found.value;
+  return std::string(types[static_cast<int>(entry.type)]) + (entry.hidden ? " hidden " : " ") +
+         entry.names.name;
 }
 
 TEST_P(FileSystemContract, AnswersForOneNameAndForAWholeDirectory) {
@@ -68,18 +70,23 @@ TEST_P(FileSystemContract, AnswersForOneNameAndForAWholeDirectory) {
   EXPECT_EQ(describe(files.entryNamed(look, "Missing.b90")), "none");
   EXPECT_EQ(describe(files.entryNamed(files.pathInside(look, "Radio.b90"), "x")), "none");
 
-  const auto entries = files.entriesOf(look);
-  ASSERT_TRUE(entries.has_value());
+  // A listing names the entries and asks nothing about them.
+  const Lookup<std::vector<EntryNames>> listing = files.entriesOf(look);
+  ASSERT_TRUE(listing.value.has_value());
   std::vector<std::string> seen;
-  for (const DirectoryEntry& entry : *entries) {
+  for (const EntryNames& entry : *listing.value) {
     // The hidden file's name is the system's own way of marking it.
     const bool secret = entry.name.find("SECRET.B90") != std::string::npos;
-    seen.push_back(secret ? describe(entry).substr(0, 12) : describe(entry));
+    seen.push_back(secret ? "SECRET.B90" : entry.name);
   }
   std::sort(seen.begin(), seen.end());
-  EXPECT_EQ(seen, (std::vector<std::string>{"directory Sub", "file Radio.b90", "file hidden "}));
-  EXPECT_EQ(files.entriesOf(files.pathInside(top, "Missing")), std::nullopt);
-  EXPECT_EQ(files.entriesOf(files.pathInside(look, "Radio.b90")), std::nullopt);
+  EXPECT_EQ(seen, (std::vector<std::string>{"Radio.b90", "SECRET.B90", "Sub"}));
+  for (const std::string& none :
+       {files.pathInside(top, "Missing"), files.pathInside(look, "Radio.b90")}) {
+    const Lookup<std::vector<EntryNames>> nothing = files.entriesOf(none);
+    EXPECT_FALSE(nothing.value.has_value()) << none;
+    EXPECT_FALSE(isDiskFailure(nothing.fault)) << none;
+  }
 }
 
 TEST_P(FileSystemContract, ResolvesEachComponentByItsCapitals) {

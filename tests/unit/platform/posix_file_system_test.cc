@@ -88,9 +88,9 @@ class PosixFileSystemTest : public ::testing::Test {
 };
 
 TEST_F(PosixFileSystemTest, DriveCIsTheRootAndItsDirectoryTheWorkingOne) {
-  EXPECT_TRUE(disk.driveExists('C'));
-  EXPECT_FALSE(disk.driveExists('D'));
-  EXPECT_FALSE(disk.driveExists('A'));
+  EXPECT_EQ(disk.askDrive('C'), FileFault::none);
+  EXPECT_EQ(disk.askDrive('D'), FileFault::noDevice);
+  EXPECT_EQ(disk.askDrive('A'), FileFault::noDevice);
   EXPECT_EQ(disk.currentDirectory('D'), std::nullopt);
 
   const std::vector<std::string> scratchNames =

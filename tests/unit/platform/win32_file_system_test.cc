@@ -64,8 +64,8 @@ TEST_F(Win32FileSystemTest, DrivesAndTheirCurrentDirectoriesAreTheSystems) {
   GetCurrentDirectoryW(MAX_PATH + 1, current);
   const char drive = disk.currentDrive();
   EXPECT_EQ(drive, static_cast<char>(current[0] & ~0x20));
-  EXPECT_TRUE(disk.driveExists(drive));
-  EXPECT_TRUE(disk.driveExists(static_cast<char>(drive | 0x20)));
+  EXPECT_EQ(disk.askDrive(drive), FileFault::none);
+  EXPECT_EQ(disk.askDrive(static_cast<char>(drive | 0x20)), FileFault::none);
   EXPECT_EQ(disk.currentDirectory(drive), support::fullPathOfDirectory(current).directories);
 
   const DWORD drives = GetLogicalDrives();
@@ -74,11 +74,13 @@ TEST_F(Win32FileSystemTest, DrivesAndTheirCurrentDirectoriesAreTheSystems) {
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
     const bool exists = (drives & (1u << (letter - 'A'))) != 0;
     if (!exists && missing == '\0') missing = letter;
-    if (exists && letter != drive && disk.driveExists(letter) && other == '\0') other = letter;
+    if (exists && letter != drive && disk.askDrive(letter) == FileFault::none && other == '\0') {
+      other = letter;
+    }
   }
   ASSERT_NE(missing, '\0');
-  EXPECT_FALSE(disk.driveExists(missing));
-  EXPECT_FALSE(disk.driveExists('1'));
+  EXPECT_EQ(disk.askDrive(missing), FileFault::noDevice);
+  EXPECT_EQ(disk.askDrive('1'), FileFault::noDevice);
 
   // Another drive keeps its own current directory, as the command prompt sets it.
   if (other != '\0') {
@@ -321,8 +323,7 @@ TEST(Win32Names, AnEntryIsReachedByItsNameAndByItsShortName) {
       {L"my radio.b90", L"MYRADI~1.B90", {"my radio.b90", "MYRADI~1.B90"}},
   };
   for (const Case& c : cases) {
-    const DirectoryEntry entry{FileType::regular, false, programName(c.name).value_or(""),
-                               programName(c.shortName).value_or("")};
+    const EntryNames entry{programName(c.name).value_or(""), programName(c.shortName).value_or("")};
     EXPECT_EQ(reachingNames(entry), c.dos) << static_cast<int>(c.name[0]);
   }
 }
