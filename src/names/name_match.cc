@@ -88,11 +88,20 @@ bool standsFor(std::string_view component, std::string_view realName) {
   return isValidShortName(capitals) && matchesShortPattern(component, capitals);
 }
 
-NameOrder::NameOrder(std::string_view component)
-    : component_(component), pattern_(isPattern(component)) {}
+NameOrder::NameOrder(std::string_view typed, std::string_view capitals)
+    : typed_(typed), capitals_(capitals), pattern_(isPattern(capitals)) {}
+
+int NameOrder::rank(std::string_view name) const {
+  if (pattern_) return others;
+  if (name == typed_) return 0;
+  if (name == capitals_) return 1;
+  return others;
+}
 
 bool NameOrder::operator()(std::string_view a, std::string_view b) const {
-  if (!pattern_ && (a == component_) != (b == component_)) return a == component_;
+  const int rankA = rank(a);
+  const int rankB = rank(b);
+  if (rankA != rankB) return rankA < rankB;
   return a < b;
 }
 

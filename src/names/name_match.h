@@ -33,16 +33,24 @@ bool matchesShortPattern(std::string_view pattern, std::string_view name);
 bool standsFor(std::string_view component, std::string_view realName);
 
 // The order in which the names that stand for one component are taken: the
-// name equal to the component byte for byte first (never for a pattern),
-// then the others in byte order.
+// name spelt as the user typed the component (after the 8.3 shortening,
+// before the raising to capitals), then the name in capitals, then the
+// others in byte order. A pattern names no entry: byte order alone.
 class NameOrder {
  public:
-  explicit NameOrder(std::string_view component);
+  NameOrder(std::string_view typed, std::string_view capitals);
   // Whether `a` is taken before `b`.
   bool operator()(std::string_view a, std::string_view b) const;
+  // Whether the name is one of those taken before every other: spelt as
+  // typed or in capitals.
+  bool isSpeltAsAsked(std::string_view name) const { return rank(name) < others; }
 
  private:
-  std::string component_;
+  static constexpr int others = 2;
+  int rank(std::string_view name) const;
+
+  std::string typed_;
+  std::string capitals_;
   bool pattern_;
 };
 

@@ -6,6 +6,7 @@
 // open and the creation all work on that entry's path, so the file that was
 // tested is the file that is converted.
 
+#include <compare>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -59,11 +60,21 @@ struct EntryNames {
   std::string shortName;
 };
 
+// What tells one real file or directory from another, whatever names and
+// links lead to it.
+struct FileIdentity {
+  std::uint64_t volume = 0;
+  std::uint64_t index = 0;
+  auto operator<=>(const FileIdentity&) const = default;
+};
+
 // One entry of a directory as the system keeps it.
 struct DirectoryEntry {
   FileType type = FileType::other;
   bool hidden = false;  // marked hidden the system's way
   EntryNames names;
+  // The real directory's (links followed), where the system can tell it.
+  std::optional<FileIdentity> identity;
 };
 
 // What a lookup answers: the value asked for, or nothing and the system's

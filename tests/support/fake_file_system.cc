@@ -148,6 +148,13 @@ void FakeFileSystem::addOther(std::string_view path) {
   add(path, std::move(entry));
 }
 
+void FakeFileSystem::addLink(std::string_view path, std::string_view target) {
+  Entry entry;
+  entry.type = FileType::other;
+  entry.linkTo = key(target);
+  add(path, std::move(entry));
+}
+
 void FakeFileSystem::setShortName(std::string_view path, std::string shortName) {
   store_->entries.at(key(path))->shortName = std::move(shortName);
 }
@@ -174,6 +181,18 @@ std::optional<std::string> FakeFileSystem::contents(std::string_view path) const
   const Entry* entry = find(key(path));
   if (entry == nullptr || entry->type != FileType::regular) return std::nullopt;
   return entry->bytes;
+}
+
+// The key a link leads to, through links to links; the key itself for an
+// entry that is no link, or a link that goes round in a loop.
+std::string FakeFileSystem::followed(const std::string& entryKey) const {
+  std::string current = entryKey;
+  for (int hops = 0; hops < 16; ++hops) {
+    const Entry* entry = find(current);
+    if (entry == nullptr || entry->linkTo.empty()) return current;
+    current = entry->linkTo;
+  }
+  return entryKey;
 }
 
 bool FakeFileSystem::isDirectory(const std::string& entryKey) const {
@@ -234,19 +253,32 @@ std::string FakeFileSystem::pathInside(const std::string& directory, std::string
   return directory + "\\" + std::string(name);
 }
 
+// The entry under its own name, what a link leads to taken for it: a link
+// that leads nowhere is another kind of entry. A directory tells which one
+// it is by where it is kept.
 std::optional<DirectoryEntry> FakeFileSystem::entryAt(const std::string& entryKey) const {
-  const Entry* entry = find(entryKey);
-  if (entry == nullptr) return std::nullopt;
+  const Entry* own = find(entryKey);
+  if (own == nullptr) return std::nullopt;
+  const std::string targetKey = followed(entryKey);
   DirectoryEntry found;
   found.names.name = entryKey.substr(entryKey.find_last_of('\\') + 1);
-  found.hidden = entry->marks.hidden;
-  found.names.shortName = entry->shortName;
-  found.type = entry->type;
+  found.names.shortName = own->shortName;
+  found.hidden = own->marks.hidden;
+  if (isDirectory(targetKey)) {
+    found.type = FileType::directory;
+    const Entry* target = find(targetKey);
+    found.identity =
+        FileIdentity{static_cast<std::uint64_t>(static_cast<unsigned char>(targetKey.front())),
+                     static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(target))};
+    return found;
+  }
+  const Entry* target = find(targetKey);
+  found.type = target == nullptr || !target->linkTo.empty() ? FileType::other : target->type;
   return found;
 }
 
 // The key of a path whose names may be short ones, as the system finds an
-// entry by either of its names.
+// entry by either of its names, the links on the way followed.
 std::string FakeFileSystem::realKey(const std::string& path) const {
   const std::vector<std::string> names = splitAtBackslash(path);
   if (names.empty()) return path;
@@ -259,7 +291,7 @@ std::string FakeFileSystem::realKey(const std::string& path) const {
         if (entry != nullptr && entry->shortName == names[i]) next = result + "\\" + child;
       }
     }
-    result = std::move(next);
+    result = i + 1 < names.size() ? followed(next) : std::move(next);
   }
   return result;
 }
@@ -279,7 +311,7 @@ Lookup<DirectoryEntry> FakeFileSystem::entryNamed(const std::string& directory,
 }
 
 Lookup<std::vector<EntryNames>> FakeFileSystem::entriesOf(const std::string& path) {
-  const std::string directory = realKey(path);
+  const std::string directory = followed(realKey(path));
   if (const FileFault fault = faultOf(listingFaults_, directory); fault != FileFault::none) {
     return {std::nullopt, fault};
   }
@@ -295,7 +327,7 @@ Lookup<std::vector<EntryNames>> FakeFileSystem::entriesOf(const std::string& pat
 }
 
 OpenResult FakeFileSystem::openFile(const std::string& path, FileAccess access) {
-  const auto found = store_->entries.find(realKey(path));
+  const auto found = store_->entries.find(followed(realKey(path)));
   if (found == store_->entries.end()) return {nullptr, FileFault::notFound};
   const std::shared_ptr<Entry>& file = found->second;
   // Marks are kept as attributes here: a hidden file opens as no file.
@@ -309,7 +341,7 @@ OpenResult FakeFileSystem::openFile(const std::string& path, FileAccess access) 
 
 FileFault FakeFileSystem::createFile(const std::string& path) {
   const std::string made =
-      realKey(parentOf(path)) + "\\" + path.substr(path.find_last_of('\\') + 1);
+      followed(realKey(parentOf(path))) + "\\" + path.substr(path.find_last_of('\\') + 1);
   if (!isDirectory(parentOf(made))) return FileFault::pathNotFound;
   if (find(realKey(made)) != nullptr) return FileFault::other;  // never over an entry
   store_->entries[made] = std::make_shared<Entry>();

@@ -42,6 +42,8 @@ class FakeFileSystem final : public FileSystem {
   void addFile(std::string_view path, std::string bytes = {}, FileMarks marks = {});
   void addDirectory(std::string_view path);
   void addOther(std::string_view path);
+  // A symbolic link to `target` (a path as above), which need not exist.
+  void addLink(std::string_view path, std::string_view target);
   // Gives the entry a short name beside its own, as some systems keep.
   void setShortName(std::string_view path, std::string shortName);
   // Makes a directory one that may be entered but not listed, or listed again.
@@ -87,6 +89,7 @@ class FakeFileSystem final : public FileSystem {
     FileMarks marks;
     std::string shortName;  // empty: none kept
     bool listable = true;   // a directory that may be entered but not listed: false
+    std::string linkTo;     // a link's target, by key; empty for none
   };
   // Real entries by key: "C:" for a drive's root, then "\" and each name.
   struct Store {
@@ -100,6 +103,7 @@ class FakeFileSystem final : public FileSystem {
   std::optional<DirectoryEntry> entryAt(const std::string& key) const;
   static FileFault faultOf(const std::map<std::string, FileFault>& faults, const std::string& key);
   std::string realKey(const std::string& path) const;
+  std::string followed(const std::string& key) const;
   bool isDirectory(const std::string& key) const;
   std::vector<std::string> childNames(const std::string& directoryKey) const;
   void add(std::string_view path, Entry entry);

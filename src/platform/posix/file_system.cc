@@ -50,22 +50,31 @@ std::string joinPath(const std::string& directory, std::string_view name) {
   return path;
 }
 
-// What an entry is once symbolic links are followed. A link that leads
-// nowhere (or round in a loop) is an entry all the same, of another kind;
-// notFound when there is no entry, and the system's fault when it cannot
-// tell (a failing disk among them).
-Lookup<FileType> typeAfterLinks(const std::string& path) {
+// What an entry is once symbolic links are followed, and for a directory
+// which one it is. A link that leads nowhere (or round in a loop) is an
+// entry all the same, of another kind; notFound when there is no entry, and
+// the system's fault when it cannot tell (a failing disk among them).
+struct Followed {
+  FileType type;
+  std::optional<FileIdentity> identity;
+};
+
+Lookup<Followed> followLinks(const std::string& path) {
   struct stat status {};
   if (stat(path.c_str(), &status) != 0) {
     const int error = errno;
     if (error != ENOENT && error != ELOOP) return {std::nullopt, faultFromErrno(error)};
     struct stat own {};
     if (lstat(path.c_str(), &own) != 0) return {std::nullopt, faultFromErrno(errno)};
-    return {FileType::other};
+    return {Followed{FileType::other, std::nullopt}};
   }
-  if (S_ISREG(status.st_mode)) return {FileType::regular};
-  if (S_ISDIR(status.st_mode)) return {FileType::directory};
-  return {FileType::other};
+  if (S_ISREG(status.st_mode)) return {Followed{FileType::regular, std::nullopt}};
+  if (S_ISDIR(status.st_mode)) {
+    const FileIdentity identity{static_cast<std::uint64_t>(status.st_dev),
+                                static_cast<std::uint64_t>(status.st_ino)};
+    return {Followed{FileType::directory, identity}};
+  }
+  return {Followed{FileType::other, std::nullopt}};
 }
 
 int openFlags(FileAccess access) {
@@ -220,9 +229,10 @@ Lookup<DirectoryEntry> PosixFileSystem::entryNamed(const std::string& directory,
   if (name.empty() || name.find('/') != std::string_view::npos) {
     return {std::nullopt, FileFault::notFound};
   }
-  const Lookup<FileType> type = typeAfterLinks(joinPath(directory, name));
-  if (!type.value) return {std::nullopt, type.fault};
-  return {DirectoryEntry{*type.value, name.front() == '.', {std::string(name), {}}}};
+  const Lookup<Followed> found = followLinks(joinPath(directory, name));
+  if (!found.value) return {std::nullopt, found.fault};
+  return {DirectoryEntry{
+      found.value->type, name.front() == '.', {std::string(name), {}}, found.value->identity}};
 }
 
 // A directory may be searchable without being readable: its entries are
@@ -250,8 +260,8 @@ OpenResult PosixFileSystem::openFile(const std::string& path, FileAccess access)
     const int error = errno;
     // Refused because something other than a regular file has taken the
     // file's place (a FIFO without a reader, a socket, a directory).
-    const Lookup<FileType> now = typeAfterLinks(path);
-    if (now.value && *now.value != FileType::regular) return {nullptr, FileFault::other};
+    const Lookup<Followed> now = followLinks(path);
+    if (now.value && now.value->type != FileType::regular) return {nullptr, FileFault::other};
     return {nullptr, faultFromErrno(error)};
   }
   std::int64_t length = 0;

@@ -120,6 +120,28 @@ EntryNames namesOf(std::wstring_view name, std::wstring_view shortName) {
   return names;
 }
 
+// Which real directory a path leads to: its volume and its index there.
+// The handle asks for no access and only reads the directory's record.
+Lookup<std::optional<FileIdentity>> directoryIdentity(const std::wstring& path) {
+  const HANDLE handle =
+      CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const FileFault fault = lastFault();
+    if (isDiskFailure(fault)) return {std::nullopt, fault};
+    return {std::optional<FileIdentity>{}};  // a directory all the same, not told apart
+  }
+  BY_HANDLE_FILE_INFORMATION information{};
+  std::optional<FileIdentity> identity;
+  if (GetFileInformationByHandle(handle, &information)) {
+    identity = FileIdentity{
+        information.dwVolumeSerialNumber,
+        (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow};
+  }
+  CloseHandle(handle);
+  return {identity};
+}
+
 // An entry of `directory` by its attributes and its names as the system
 // gives them.
 Lookup<DirectoryEntry> entryOf(const std::string& directory, DWORD attributes,
@@ -129,6 +151,10 @@ Lookup<DirectoryEntry> entryOf(const std::string& directory, DWORD attributes,
   entry.hidden = (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0;
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     entry.type = FileType::directory;
+    const Lookup<std::optional<FileIdentity>> identity =
+        directoryIdentity(systemTextOf(appendKept(directory, keptSystemText(name))));
+    if (!identity.value) return {std::nullopt, identity.fault};
+    entry.identity = *identity.value;
   } else if ((attributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) != 0) {
     entry.type = FileType::other;
   } else {

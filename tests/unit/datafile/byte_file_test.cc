@@ -237,16 +237,38 @@ TEST_F(ByteFileTest, WritesTheOneOrdinaryFileTheNameResolvesTo) {
   const struct {
     const char* what;
     std::vector<std::pair<std::string, Kind>> entries;
+    const char* typed;  // the file name, in MIX
     const char* written;
   } rows[] = {
-      {"the exact name wins", {{"Mix.b90", file}, {"MIX.B90", file}, {"mix.b90", file}}, "MIX.B90"},
+      {"the name as typed wins",
+       {{"Mix.b90", file}, {"MIX.B90", file}, {"mix.b90", file}},
+       "mix.b90",
+       "mix.b90"},
+      {"else the name in capitals",
+       {{"Mix.b90", file}, {"MIX.B90", file}, {"mix.b90", file}},
+       "miX.b90",
+       "MIX.B90"},
       {"else the first in byte order",
        {{"mix.b90", file}, {"mIX.B90", file}, {"Mix.b90", file}},
+       "miX.b90",
        "Mix.b90"},
-      {"an exact name that is no file", {{"MIX.B90", other}, {"mix.b90", file}}, "mix.b90"},
-      {"an exact directory", {{"MIX.B90", directory}, {"mix.b90", file}}, "mix.b90"},
-      {"an exact hidden file", {{"MIX.B90", hidden}, {"mix.b90", file}}, "mix.b90"},
-      {"a first variant that is no file", {{"MIX.b90", other}, {"mix.b90", file}}, "mix.b90"},
+      {"a typed name that is no file",
+       {{"mix.b90", other}, {"Mix.b90", file}},
+       "mix.b90",
+       "Mix.b90"},
+      {"a name in capitals that is no file",
+       {{"MIX.B90", other}, {"mix.b90", file}},
+       "Mix.b90",
+       "mix.b90"},
+      {"a directory in capitals",
+       {{"MIX.B90", directory}, {"mix.b90", file}},
+       "Mix.b90",
+       "mix.b90"},
+      {"a hidden file in capitals", {{"MIX.B90", hidden}, {"mix.b90", file}}, "Mix.b90", "mix.b90"},
+      {"a first variant that is no file",
+       {{"MIX.b90", other}, {"mix.b90", file}},
+       "Mix.b90",
+       "mix.b90"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
@@ -257,7 +279,7 @@ TEST_F(ByteFileTest, WritesTheOneOrdinaryFileTheNameResolvesTo) {
       if (kind == other) disk.addOther(path);
       if (kind == file || kind == hidden) disk.addFile(path, name, {.hidden = kind == hidden});
     }
-    ByteFile& data = open("mix\\mix.b90", disk);
+    ByteFile& data = open(std::string("mix\\") + row.typed, disk);
     replaceLowByte(data, 1, '#');
     closeByteFile(data);
     for (const auto& [name, kind] : row.entries) {

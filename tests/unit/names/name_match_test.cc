@@ -112,18 +112,20 @@ TEST(StandsFor, ARealNameStandsForAComponentByItsCapitals) {
   }
 }
 
-TEST(NameOrder, TheExactNameFirstThenByteOrder) {
-  const auto ordered = [](std::string_view component, std::vector<std::string> names) {
-    std::sort(names.begin(), names.end(), NameOrder(component));
+TEST(NameOrder, TheTypedSpellingFirstThenCapitalsThenByteOrder) {
+  const auto ordered = [](std::string_view typed, std::vector<std::string> names) {
+    std::sort(names.begin(), names.end(), NameOrder(typed, raiseToCapitals(typed)));
     return names;
   };
-  EXPECT_EQ(ordered("RADIO.B90", {"radio.b90", "Radio.B90", "RADIO.B90", "rAdio.b90"}),
-            (std::vector<std::string>{"RADIO.B90", "Radio.B90", "rAdio.b90", "radio.b90"}));
+  EXPECT_EQ(ordered("radio.b90", {"Radio.B90", "RADIO.B90", "radio.b90", "rAdio.b90"}),
+            (std::vector<std::string>{"radio.b90", "RADIO.B90", "Radio.B90", "rAdio.b90"}));
+  EXPECT_EQ(ordered("rADIO.b90", {"radio.b90", "RADIO.B90", "Radio.B90"}),
+            (std::vector<std::string>{"RADIO.B90", "Radio.B90", "radio.b90"}));
   EXPECT_EQ(ordered("RADIO.B90", {"radio.b90", "rAdio.b90", "Radio.B90"}),
             (std::vector<std::string>{"Radio.B90", "rAdio.b90", "radio.b90"}));
-  // A pattern names no entry exactly, even one spelt like it.
-  EXPECT_EQ(ordered("*.B90", {"b.b90", "*.B90", "$.B90"}),
-            (std::vector<std::string>{"$.B90", "*.B90", "b.b90"}));
+  // A pattern names no entry, even one spelt like it.
+  EXPECT_EQ(ordered("*.b90", {"b.b90", "*.b90", "*.B90", "$.B90"}),
+            (std::vector<std::string>{"$.B90", "*.B90", "*.b90", "b.b90"}));
   EXPECT_EQ(ordered("?.B90", {"?.B90", "1.B90"}), (std::vector<std::string>{"1.B90", "?.B90"}));
 }
 

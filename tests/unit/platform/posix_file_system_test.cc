@@ -291,6 +291,25 @@ TEST_F(PosixFileSystemTest, FindsAnExactNameInADirectoryItMayNotRead) {
   EXPECT_EXIT(check(), ::testing::ExitedWithCode(0), "");
 }
 
+TEST_F(PosixFileSystemTest, LinksToOneDirectoryUnderManyNamesAreTriedOnce) {
+  // d and D lead back to the scratch directory, which the system tells is
+  // one and the same: the lookups grow with the path, not with the 2^20
+  // ways through it.
+  fs::create_directory_symlink(".", real("d"));
+  fs::create_directory_symlink(".", real("D"));
+  const Lookup<DirectoryEntry> d = disk.entryNamed(scratch.path(), "d");
+  const Lookup<DirectoryEntry> upper = disk.entryNamed(scratch.path(), "D");
+  ASSERT_TRUE(d.value && upper.value);
+  EXPECT_TRUE(d.value->identity.has_value());
+  EXPECT_EQ(d.value->identity, upper.value->identity);
+  std::string typed;
+  for (int i = 0; i < 20; ++i) typed += "D\\";
+  support::FaultyFileSystem counting(disk);
+  const ResolvedEntry entry = resolveEntry(pathOf(typed + "RADIO.B90"), counting);
+  EXPECT_EQ(entry.kind, EntryKind::missing);
+  EXPECT_LT(counting.calls(support::FileCall::lookup), 20 * 10);
+}
+
 TEST_F(PosixFileSystemTest, TheWorkingDirectorysNamesAreNeitherSplitNorPatterns) {
   // The names hold "\", "*" and "?"; read as the name rules read typed
   // components, they would lead to the decoys.

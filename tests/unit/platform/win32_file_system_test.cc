@@ -113,6 +113,23 @@ TEST_F(Win32FileSystemTest, ALongNameIsReachedByItsShortNameAlone) {
   EXPECT_EQ(resolve("RADIO DA.B90").kind, EntryKind::missing);
 }
 
+TEST_F(Win32FileSystemTest, ADirectoryIsTheSameOneByEitherOfItsNames) {
+  // What lets the walk try each real directory once, whatever leads to it.
+  scratch.makeDirectory(L"Long Directory");
+  scratch.makeDirectory(L"other");
+  const std::string top = resolve("").systemPath;
+  const Lookup<DirectoryEntry> longName = disk.entryNamed(top, "Long Directory");
+  const Lookup<DirectoryEntry> other = disk.entryNamed(top, "other");
+  ASSERT_TRUE(longName.value && other.value);
+  ASSERT_TRUE(longName.value->identity.has_value());
+  EXPECT_NE(longName.value->identity, other.value->identity);
+  const std::string shortName = shortNameOf(scratch.pathOf(L"Long Directory"));
+  if (shortName.empty() || shortName == "Long Directory") GTEST_SKIP() << "no short names";
+  const Lookup<DirectoryEntry> byShortName = disk.entryNamed(top, shortName);
+  ASSERT_TRUE(byShortName.value.has_value());
+  EXPECT_EQ(byShortName.value->identity, longName.value->identity);
+}
+
 TEST_F(Win32FileSystemTest, HiddenSystemDirectoriesAndDevicesAreNeverOrdinaryFiles) {
   scratch.write(L"HIDDEN.B90", "h", FILE_ATTRIBUTE_HIDDEN);
   scratch.write(L"SYSTEM.B90", "s", FILE_ATTRIBUTE_SYSTEM);
