@@ -362,7 +362,11 @@ class FakeFixture final : public FileSystemFixture {
     return disk_.contents(top + path);
   }
   FullPath directory() override {
-    return {"C:\\Fixture dir.long\\", 'C', {"Fixture dir.long"}, 1, ""};
+    FullPath path;
+    path.text = "C:\\Fixture dir.long\\";
+    path.directories = {"Fixture dir.long"};
+    path.fromCurrentDirectory = 1;
+    return path;
   }
 
  private:
