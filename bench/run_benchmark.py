@@ -134,12 +134,14 @@ def build_floor(directory):
 def wall_times(binary, floor_program, directory, name, runs, restore=None):
     """Median seconds of the program's whole run and of the floor on the
     same file, both started and redirected alike, one after the other in
-    each round."""
+    each round, each on the file as `restore` puts it back."""
     program, floor = [], []
     for _ in range(runs):
         if restore:
             restore()
         program.append(run_program(binary, directory, name))
+        if restore:
+            restore()
         status, seconds = run_redirected([floor_program], directory, name)
         if status != 0:
             sys.exit("the floor failed on %s: status %d" % (name, status))
