@@ -148,6 +148,19 @@ std::string reportOfTest(std::string_view name, FileSystem& files) {
   return "";
 }
 
+// The existence test ends with the report of `message`, or comes back when
+// that is empty.
+void expectTestEnds(std::string_view name, FileSystem& files, std::string_view message,
+                    const std::string& what) {
+  const std::string said = reportOfTest(name, files);
+  if (message.empty()) {
+    EXPECT_EQ(said, "") << what;
+  } else {
+    EXPECT_TRUE(support::equalsWithAddresses(support::reportText(message), said))
+        << what << ": " << said;
+  }
+}
+
 TEST(FileExistsOnFakeDisk, AFailingDiskEndsTheTestWithItsError) {
   // Each lookup the walk makes, failing: never a name not found.
   const struct {
@@ -192,13 +205,7 @@ TEST(FileExistsOnFakeDisk, AFailingDiskEndsTheTestWithItsError) {
     disk.addFile("C:\\Work\\other.b90", "o");
     disk.addFile("C:\\Work\\DATA\\X.B90", "x");
     row.fail(disk);
-    const std::string said = reportOfTest(row.typed, disk);
-    if (*row.message == '\0') {
-      EXPECT_EQ(said, "") << row.what;
-    } else {
-      EXPECT_TRUE(support::equalsWithAddresses(support::reportText(row.message), said))
-          << row.what << ": " << said;
-    }
+    expectTestEnds(row.typed, disk, row.message, row.what);
   }
 }
 
@@ -228,14 +235,11 @@ TEST(FileExistsOnFakeDisk, EachLookupInTurnFailingOnTheFaultyDisk) {
       return faulty;
     };
     support::FaultyFileSystem faulty(disk);
-    const std::string said = reportOfTest("data\\x.b90", failing(faulty));
+    expectTestEnds("data\\x.b90", failing(faulty), row.message,
+                   "lookup " + std::to_string(row.lookup));
     if (*row.message == '\0') {
-      EXPECT_EQ(said, "") << row.lookup;
       support::FaultyFileSystem again(disk);
       EXPECT_EQ(fileExists("data\\x.b90", failing(again)), row.exists) << row.lookup;
-    } else {
-      EXPECT_TRUE(support::equalsWithAddresses(support::reportText(row.message), said))
-          << row.lookup << ": " << said;
     }
   }
 }

@@ -51,6 +51,21 @@ class ResolveEntry : public ::testing::Test {
     disk.setListable(here + "Locked", false);
   }
 
+  // A typed name and what it resolves to: the kind, and the entry's real
+  // path after C:\\Work\\ (empty: none).
+  struct Row {
+    const char* typed;
+    EntryKind kind;
+    const char* path;
+  };
+
+  void expectResolves(const Row& row) {
+    const ResolvedEntry entry = resolve(row.typed);
+    EXPECT_EQ(entry.kind, row.kind) << row.typed;
+    const std::string expected = *row.path == '\0' ? "" : here + row.path;
+    EXPECT_EQ(entry.systemPath, expected) << row.typed;
+  }
+
   ResolvedEntry resolve(const std::string& typed) {
     const FullPathOutcome built = buildFullPath(typed, disk);
     EXPECT_EQ(built.error, 0) << typed;
@@ -62,11 +77,7 @@ class ResolveEntry : public ::testing::Test {
 };
 
 TEST_F(ResolveEntry, EachComponentReachesOneEntry) {
-  const struct {
-    const char* typed;
-    EntryKind kind;
-    const char* path;  // the entry's real path after C:\Work\ (empty: none)
-  } rows[] = {
+  const Row rows[] = {
       // The name spelt as typed first, then the name in capitals, else the
       // first in byte order of the names whose capitals are the component.
       {"radio.b90", EntryKind::ordinaryFile, "radio.b90"},
@@ -106,12 +117,7 @@ TEST_F(ResolveEntry, EachComponentReachesOneEntry) {
       {"nodir\\x", EntryKind::noDirectory, ""},
       {"radio.b90\\x", EntryKind::noDirectory, ""},
   };
-  for (const auto& row : rows) {
-    const ResolvedEntry entry = resolve(row.typed);
-    EXPECT_EQ(entry.kind, row.kind) << row.typed;
-    const std::string expected = *row.path == '\0' ? "" : here + row.path;
-    EXPECT_EQ(entry.systemPath, expected) << row.typed;
-  }
+  for (const Row& row : rows) expectResolves(row);
 }
 
 TEST_F(ResolveEntry, TheCurrentDirectorysNamesAreUsedAsTheyAre) {
@@ -139,11 +145,7 @@ TEST_F(ResolveEntry, EachDirectoryThatCanServeIsTriedInTurn) {
   disk.addFile(here + "deep\\a\\B\\x.b90", "x");
   disk.addLink(here + "link\\d", here + "two\\Data");
   disk.addLink(here + "link\\D", here + "two\\data");
-  const struct {
-    const char* typed;
-    EntryKind kind;
-    const char* path;
-  } rows[] = {
+  const Row rows[] = {
       {"two\\data\\radio.b90", EntryKind::ordinaryFile, "two\\data\\radio.b90"},
       {"two\\Data\\radio.b90", EntryKind::ordinaryFile, "two\\data\\radio.b90"},
       {"two\\DATA\\radio.b90", EntryKind::ordinaryFile, "two\\data\\radio.b90"},
@@ -154,12 +156,7 @@ TEST_F(ResolveEntry, EachDirectoryThatCanServeIsTriedInTurn) {
       {"none\\DATA\\radio.b90\\sub\\x", EntryKind::noDirectory, ""},
       {"none\\data\\radio.b90\\", EntryKind::directory, "none\\data\\RADIO.B90"},
   };
-  for (const auto& row : rows) {
-    const ResolvedEntry entry = resolve(row.typed);
-    EXPECT_EQ(entry.kind, row.kind) << row.typed;
-    const std::string expected = *row.path == '\0' ? "" : here + row.path;
-    EXPECT_EQ(entry.systemPath, expected) << row.typed;
-  }
+  for (const Row& row : rows) expectResolves(row);
 }
 
 TEST_F(ResolveEntry, LinksToOneDirectoryUnderManyNamesAreTriedOnce) {
