@@ -142,12 +142,18 @@ class Walk {
     return standsFor(component.capitals, realName);
   }
 
-  // Adds an entry under each of its names that stands for the component.
-  void add(Candidates& candidates, const Component& component, const EntryNames& names,
-           const DirectoryEntry& entry, EntryKind wanted) {
+  // The names that reach an entry and stand for the component.
+  std::vector<std::string> standingNames(const Component& component, const EntryNames& names) {
+    std::vector<std::string> standing = reachingNames(names);
+    std::erase_if(standing, [&](const std::string& name) { return !standsForIt(component, name); });
+    return standing;
+  }
+
+  // Adds an entry under each of the names that stand for the component.
+  static void add(Candidates& candidates, std::vector<std::string> names,
+                  const DirectoryEntry& entry, EntryKind wanted) {
     const EntryKind kind = kindOf(entry);
-    for (std::string& name : reachingNames(names)) {
-      if (!standsForIt(component, name)) continue;
+    for (std::string& name : names) {
       (kind == wanted ? candidates.serving : candidates.others)
           .push_back({std::move(name), kind, entry.identity});
     }
@@ -177,10 +183,7 @@ class Walk {
       const Lookup<DirectoryEntry> entry = files_.entryNamed(directory, spelling);
       if (isDiskFailure(entry.fault)) return {{}, {}, entry.fault};
       if (!entry.value) continue;
-      Candidates more;
-      add(more, component, entry.value->names, *entry.value, wanted);
-      for (Candidate& candidate : more.serving) candidates.serving.push_back(std::move(candidate));
-      for (Candidate& candidate : more.others) candidates.others.push_back(std::move(candidate));
+      add(candidates, standingNames(component, entry.value->names), *entry.value, wanted);
     }
     sortBy(component, candidates);
     return candidates;
@@ -197,16 +200,13 @@ class Walk {
     if (!listing.value) return std::nullopt;
     Candidates candidates;
     for (const EntryNames& listed : *listing.value) {
-      const std::vector<std::string> names = reachingNames(listed);
-      if (std::none_of(names.begin(), names.end(),
-                       [&](const std::string& name) { return standsForIt(component, name); })) {
-        continue;
-      }
+      std::vector<std::string> standing = standingNames(component, listed);
+      if (standing.empty()) continue;
       const Lookup<DirectoryEntry> entry =
           files_.entryNamed(directory, listed.name.empty() ? listed.shortName : listed.name);
       if (isDiskFailure(entry.fault)) return Candidates{{}, {}, entry.fault};
       if (!entry.value) continue;  // gone since it was listed
-      add(candidates, component, listed, *entry.value, wanted);
+      add(candidates, std::move(standing), *entry.value, wanted);
     }
     sortBy(component, candidates);
     return candidates;

@@ -6,7 +6,6 @@
 // open and the creation all work on that entry's path, so the file that was
 // tested is the file that is converted.
 
-#include <compare>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -65,7 +64,10 @@ struct EntryNames {
 struct FileIdentity {
   std::uint64_t volume = 0;
   std::uint64_t index = 0;
-  auto operator<=>(const FileIdentity&) const = default;
+  bool operator==(const FileIdentity&) const = default;
+  bool operator<(const FileIdentity& other) const {
+    return volume != other.volume ? volume < other.volume : index < other.index;
+  }
 };
 
 // One entry of a directory as the system keeps it.
