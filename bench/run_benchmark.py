@@ -1,22 +1,25 @@
 #!/usr/bin/env python3
 """Benchmark of a TK-931HD conversion with redirected standard streams.
 
-Builds nothing: give it the built program (default build/talliros).
+Give it the built program (default build/talliros); it builds only its own
+floor, bench/floor.c, with the system's C compiler.
 
 Reports
-  * the system calls made on the data file per channel entry (read, write,
-    lseek, pread64, pwrite64 and fdatasync on the file's descriptor, counted
-    with strace; skipped when strace is not installed);
-  * the whole run's wall time as a ratio to the floor, the least a run must
-    ask of the system: dd reading the bytes that hold the entries, writing
-    them back and putting them on the medium, as the program does before it
-    says "Process Complete". Both are redirected alike; the median of many
-    runs of each, interleaved (target: at most 1.15);
+  * the system calls made on the data file (read, write, lseek, pread64,
+    pwrite64, fdatasync and ftruncate on the file's descriptor, counted with
+    strace; skipped when strace is not installed): one pread64 and one
+    pwrite64 of two bytes per channel entry and one fdatasync, nothing else;
+  * the whole run's wall time as a ratio to the floor, a static C program
+    that makes only the requests every run must make: it reads the typed
+    name, opens the file, reads and writes each entry with one request of
+    its two bytes, puts the file on the medium, closes it and writes one
+    line. Both are started and redirected alike; the median of many runs of
+    each, interleaved (target: at most 1.05);
   * the same ratio for a sparse 1 GiB file named as a TK-931HD file, and the
     run's time on it against its time on the small file: the pass touches
     only the entries, so the cost must not grow with the file's size.
 
-Exit status 1 when the system-call target is missed, 0 otherwise (the
+Exit status 1 when the system calls are not those, 0 otherwise (the
 timings are shown against their targets but never change the status: they
 depend on the machine and its load).
 """
@@ -35,10 +38,13 @@ import time
 ENTRIES = 100  # TK-931HD: 10 blocks of 10 entries
 ENTRY_OFFSETS = [560 + 192 * block + 2 * index for block in range(10) for index in range(10)]
 SMALLEST_LENGTH = ENTRY_OFFSETS[-1] + 2  # 2308
-TARGET_CALLS_PER_ENTRY = 6
-TARGET_RATIO = 1.15  # the whole run against the floor, on the same file
+# The requests a run makes on the data file: one read and one write of each
+# entry, and one flush.
+EXPECTED_CALLS = {"pread64": ENTRIES, "pwrite64": ENTRIES, "fdatasync": 1}
+TARGET_RATIO = 1.05  # the whole run against the floor, on the same file
 ENV = {"PATH": "/usr/bin:/bin", "LC_ALL": "C.UTF-8"}
-FILE_CALLS = ("read", "write", "lseek", "pread64", "pwrite64", "fdatasync")
+FILE_CALLS = ("read", "write", "lseek", "pread64", "pwrite64", "fdatasync", "ftruncate")
+HERE = os.path.dirname(os.path.abspath(__file__))
 
 
 def data_file():
@@ -92,53 +98,61 @@ def run_program(binary, directory, name):
 
 
 def count_file_calls(binary, directory, name):
-    """The program's system calls on the data file, by name."""
+    """The program's system calls on the data file, by name; each pread64
+    and pwrite64 counted only when it moves two bytes."""
     log = os.path.join(directory, ".strace")
     subprocess.run(["strace", "-f", "-y", "-o", log, "-e", "trace=" + ",".join(FILE_CALLS),
                     binary], input=(name + "\r").encode(), stdout=subprocess.DEVNULL,
                    stderr=subprocess.DEVNULL, cwd=directory, env=ENV,
                    start_new_session=True, timeout=60, check=True)
-    pattern = re.compile(r"^(?:\d+\s+)?(%s)\(\d+<[^>]*/%s>" % ("|".join(FILE_CALLS),
-                                                             re.escape(name)))
+    pattern = re.compile(r"^(?:\d+\s+)?(%s)\(\d+<[^>]*/%s>.*\) += (-?\d+)"
+                         % ("|".join(FILE_CALLS), re.escape(name)))
     counts = {}
     with open(log) as trace:
         for line in trace:
             found = pattern.match(line)
             if found:
-                counts[found.group(1)] = counts.get(found.group(1), 0) + 1
+                call = found.group(1)
+                if call in ("pread64", "pwrite64") and found.group(2) != "2":
+                    call += " of %s bytes" % found.group(2)
+                counts[call] = counts.get(call, 0) + 1
     os.remove(log)
     return counts
 
 
-def floor_command(name):
-    """The least a run must ask of the system on the file: read the bytes
-    that hold every entry, write them back in place and put them on the
-    medium."""
-    return [shutil.which("dd", path=ENV["PATH"]), "if=" + name, "of=" + name,
-            "bs=%d" % SMALLEST_LENGTH, "count=1", "conv=notrunc,fdatasync", "status=none"]
+def build_floor(directory):
+    """bench/floor.c built statically in `directory`; returns its path."""
+    compiler = shutil.which("cc") or shutil.which("gcc")
+    if compiler is None:
+        sys.exit("no C compiler (cc) to build the floor, bench/floor.c")
+    floor = os.path.join(directory, ".floor")
+    subprocess.run([compiler, "-O2", "-static", "-o", floor, os.path.join(HERE, "floor.c")],
+                   check=True)
+    return floor
 
 
-def wall_times(binary, directory, name, runs, restore=None):
+def wall_times(binary, floor_program, directory, name, runs, restore=None):
     """Median seconds of the program's whole run and of the floor on the
     same file, both started and redirected alike, one after the other in
-    each round."""
+    each round, each on the file as `restore` puts it back."""
     program, floor = [], []
     for _ in range(runs):
         if restore:
             restore()
         program.append(run_program(binary, directory, name))
-        status, seconds = run_redirected(floor_command(name), directory, name)
+        if restore:
+            restore()
+        status, seconds = run_redirected([floor_program], directory, name)
         if status != 0:
-            sys.exit("the floor (dd) failed on %s: status %d" % (name, status))
+            sys.exit("the floor failed on %s: status %d" % (name, status))
         floor.append(seconds)
     return statistics.median(program), statistics.median(floor)
 
 
 def main():
-    here = os.path.dirname(os.path.abspath(__file__))
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("binary", nargs="?",
-                        default=os.path.join(here, "..", "build", "talliros"),
+                        default=os.path.join(HERE, "..", "build", "talliros"),
                         help="the built program (default: build/talliros)")
     parser.add_argument("--runs", type=int, default=301,
                         help="runs of each timing (default 301)")
@@ -153,6 +167,7 @@ def main():
 
     directory = tempfile.mkdtemp(prefix="talliros-bench-", dir=arguments.dir)
     try:
+        floor_program = build_floor(directory)
         small = "radio.f90"
         original = data_file()
 
@@ -174,14 +189,14 @@ def main():
             total = sum(counts.values())
             detail = ", ".join("%s %d" % item for item in sorted(counts.items()))
             print("system calls on the data file: %d (%s)" % (total, detail))
-            per_entry = total / ENTRIES
-            missed = per_entry > TARGET_CALLS_PER_ENTRY
-            print("  per entry: %.2f  (target: at most %d)  %s"
-                  % (per_entry, TARGET_CALLS_PER_ENTRY, "MISSED" if missed else "ok"))
+            missed = counts != EXPECTED_CALLS
+            print("  per entry: %.2f  (target: one 2-byte pread64 and pwrite64 each, and one "
+                  "fdatasync)  %s" % (total / ENTRIES, "MISSED" if missed else "ok"))
         else:
             print("system calls on the data file: not counted (strace is not installed)")
 
-        program, floor = wall_times(binary, directory, small, arguments.runs, restore_small)
+        program, floor = wall_times(binary, floor_program, directory, small, arguments.runs,
+                                    restore_small)
         ratio = program / floor
         print("whole run against the floor, %d-byte file (median of %d): program %.2f ms, "
               "floor %.2f ms" % (SMALLEST_LENGTH, arguments.runs, program * 1e3, floor * 1e3))
@@ -192,7 +207,8 @@ def main():
         with open(os.path.join(directory, big), "wb") as stream:
             stream.write(original)
             stream.truncate(1 << 30)  # sparse: only the first block holds data
-        big_program, big_floor = wall_times(binary, directory, big, arguments.big_runs)
+        big_program, big_floor = wall_times(binary, floor_program, directory, big,
+                                            arguments.big_runs)
         print("wall time, sparse 1 GiB file (median of %d): program %.2f ms, floor %.2f ms, "
               "ratio %.2f"
               % (arguments.big_runs, big_program * 1e3, big_floor * 1e3, big_program / big_floor))

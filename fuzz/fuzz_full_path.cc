@@ -36,23 +36,26 @@ class FakeDrives : public FileSystem {
       : directory_(std::move(directory)), driveD_(driveD) {}
 
   char currentDrive() override { return 'C'; }
-  bool driveExists(char letter) override { return letter == 'C' || (driveD_ && letter == 'D'); }
+  FileFault askDrive(char letter) override {
+    return letter == 'C' || (driveD_ && letter == 'D') ? FileFault::none : FileFault::noDevice;
+  }
   std::optional<std::vector<std::string>> currentDirectory(char letter) override {
-    if (!driveExists(letter)) std::abort();  // asked only about a drive that exists
+    // Asked only about a drive that exists.
+    if (askDrive(letter) != FileFault::none) std::abort();
     return directory_;
   }
   std::optional<std::string> rootDirectory(char) override { return std::nullopt; }
   std::string pathInside(const std::string&, std::string_view) override { return {}; }
-  std::optional<DirectoryEntry> entryNamed(const std::string&, std::string_view) override {
-    return std::nullopt;
+  Lookup<DirectoryEntry> entryNamed(const std::string&, std::string_view) override {
+    return {std::nullopt, FileFault::notFound};
   }
-  std::optional<std::vector<DirectoryEntry>> entriesOf(const std::string&) override {
-    return std::nullopt;
+  Lookup<std::vector<EntryNames>> entriesOf(const std::string&) override {
+    return {std::nullopt, FileFault::notFound};
   }
-  OpenResult openFile(const ResolvedEntry&, FileAccess) override {
+  OpenResult openFile(const std::string&, FileAccess) override {
     return {nullptr, FileFault::notFound};
   }
-  FileFault createFile(ResolvedEntry&) override { return FileFault::other; }
+  FileFault createFile(const std::string&) override { return FileFault::other; }
 
  private:
   std::optional<std::vector<std::string>> directory_;

@@ -20,24 +20,22 @@ void runConversionPass(const ModelLayout& layout, const NamedEntry& named, Conso
     console.checkStep();
     for (int i = 0; i < layout.entriesPerBlock; ++i) {
       console.checkStep();
-      const Position lowPosition = base + entryOffsetInBlock + 2 * i;
+      const Position position = base + entryOffsetInBlock + 2 * i;
       console.checkStep();
-      const std::uint8_t low = readByteAt(file, lowPosition);
+      const EntryBytes entry = readEntryAt(file, position);
       console.checkStep();
-      const std::uint8_t high = readByteAt(file, lowPosition + 1);
-      console.checkStep();
-      const ConvertedEntry converted = convertChannelEntry(high, low);
+      const ConvertedEntry converted = convertChannelEntry(entry.high, entry.low);
       if (converted.unsupportedChannel && !unsupportedNoticeShown) {
         console.printLine(unsupportedNotice);
         unsupportedNoticeShown = true;
       }
       console.checkStep();
-      writeByteAt(file, lowPosition, converted.entry.low);
-      // No break between an entry's two bytes, and a failed high byte puts
-      // the low one back: half of a moved entry names another valid
-      // channel, which no later run could repair. A break pressed now takes
-      // effect at the next check, after the high byte.
-      writeHighByteAt(file, lowPosition + 1, converted.entry.high, low);
+      // Both bytes in one request: half of a moved entry names another
+      // valid channel, which no later run could repair, so whatever ends the
+      // run (a break, a kill, a crash, a pulled medium) must find each entry
+      // either as it was or converted.
+      writeEntryAt(file, position, {.low = converted.entry.low, .high = converted.entry.high},
+                   entry);
     }
   }
   console.checkStep();

@@ -1,5 +1,8 @@
 #include "datafile/byte_file.h"
 
+#include <algorithm>
+#include <array>
+#include <span>
 #include <utility>
 
 #include "names/full_path.h"
@@ -26,17 +29,10 @@ int writeFailureError(FileFault fault) {
 }
 
 // Closes the file before a failure is raised, so that the ending sequence
-// does not meet it again; first puts back the low byte of an entry whose
-// high byte could not be written, and puts what was written on the medium
-// (as best it can: the disk is failing, and the failure raised is the one
+// does not meet it again; first puts what was written on the medium (as
+// best it can: the disk is failing, and the failure raised is the one
 // reported).
 [[noreturn]] void closeAndRaise(ByteFile& file, int error, CallSite site) {
-  if (file.restoreOnFailure.armed) {
-    file.restoreOnFailure.armed = false;
-    if (file.handle->seekTo(file.restoreOnFailure.position - 1) == FileFault::none) {
-      file.handle->writeByte(file.restoreOnFailure.value);
-    }
-  }
   if (file.written) file.handle->flushToMedium();
   file.handle->close();
   file.handle.reset();
@@ -59,14 +55,24 @@ bool isAccessRefusal(FileFault fault) {
          fault == FileFault::writeProtected;
 }
 
-// Moves the file pointer unless it already stands at the offset.
-void seekFor(ByteFile& file, Position position, CallSite site) {
-  if (position < 1) raiseRunTimeError(errors::badRecordNumber, site);
-  const std::int32_t offset = position - 1;
-  if (file.offsetKnown && file.trackedOffset == offset) return;
-  if (file.handle->seekTo(offset) != FileFault::none) {
-    raiseRunTimeError(errors::badRecordNumber, site);
+// The system is asked to open only what resolved to an ordinary file; its
+// own check of the handle refuses anything put in the file's place since.
+OpenResult openResolved(FileSystem& files, const ResolvedEntry& entry, FileAccess access) {
+  switch (entry.kind) {
+    case EntryKind::ordinaryFile: return files.openFile(entry.systemPath, access);
+    case EntryKind::missing: return {nullptr, FileFault::notFound};
+    case EntryKind::noDirectory: return {nullptr, FileFault::pathNotFound};
+    case EntryKind::directory:
+    case EntryKind::other:
+    case EntryKind::diskFailed: break;
   }
+  return {nullptr, FileFault::other};
+}
+
+// The 0-based offset of a position; a position below 1 is refused.
+std::int64_t offsetOf(Position position, CallSite site) {
+  if (position < 1) raiseRunTimeError(errors::badRecordNumber, site);
+  return std::int64_t{position} - 1;
 }
 
 }  // namespace
@@ -76,7 +82,7 @@ void openByteFile(ByteFile& file, std::string_view name, FileSystem& files, Call
   if (name.empty()) raiseRunTimeError(errors::badFileNameOrNumber, site);
   FullPath path = resolveFullPath(name, files, site);
   if (isPattern(path.fileName)) raiseRunTimeError(errors::badFileName, site);
-  ResolvedEntry entry = resolveEntry(path, files);
+  ResolvedEntry entry = resolveTypedPath(path, files, site);
   openByteFile(file, NamedEntry{std::move(path), std::move(entry)}, files, site);
 }
 
@@ -90,14 +96,12 @@ void openByteFile(ByteFile& file, const NamedEntry& named, FileSystem& files, Ca
   FileAccess access = FileAccess::readWrite;
   bool created = false;
   for (;;) {
-    OpenResult opened = files.openFile(entry, access);
+    OpenResult opened = openResolved(files, entry, access);
     const FileFault fault = opened.fault;
     if (fault == FileFault::none) {
       file.handle = std::move(opened.file);
       file.access = access;
-      file.trackedOffset = 0;
-      file.offsetKnown = false;
-      file.restoreOnFailure = {};
+      file.length = opened.length;
       file.written = false;
       return;
     }
@@ -129,8 +133,7 @@ void openByteFile(ByteFile& file, const NamedEntry& named, FileSystem& files, Ca
       case FileFault::notFound: {
         // Missing, or gone since it was resolved: made anew at that same
         // real path, never as another entry of the name.
-        entry.kind = EntryKind::missing;
-        const FileFault creation = files.createFile(entry);
+        const FileFault creation = files.createFile(entry.systemPath);
         if (creation == FileFault::notFound || creation == FileFault::pathNotFound) {
           raiseRunTimeError(errors::pathNotFound, site);  // its directory is gone
         }
@@ -142,6 +145,7 @@ void openByteFile(ByteFile& file, const NamedEntry& named, FileSystem& files, Ca
                                 .value_or(errors::pathFileAccessError),
                             site);
         }
+        entry.kind = EntryKind::ordinaryFile;
         created = true;
         continue;
       }
@@ -150,33 +154,40 @@ void openByteFile(ByteFile& file, const NamedEntry& named, FileSystem& files, Ca
   }
 }
 
-std::uint8_t readByteAt(ByteFile& file, Position position, CallSite site) {
-  seekFor(file, position, site);
-  const ReadResult read = file.handle->readByte();
-  if (read.fault != FileFault::none) {
-    closeAndRaise(file, refusalError(read.fault, DiskRequest::other), site);
+EntryBytes readEntryAt(ByteFile& file, Position position, CallSite site) {
+  const std::int64_t offset = offsetOf(position, site);
+  std::array<std::uint8_t, 2> bytes{};
+  for (std::size_t delivered = 0; delivered < bytes.size();) {
+    const TransferResult read = file.handle->readAt(offset + static_cast<std::int64_t>(delivered),
+                                                    std::span(bytes).subspan(delivered));
+    if (read.fault != FileFault::none) {
+      closeAndRaise(file, refusalError(read.fault, DiskRequest::other), site);
+    }
+    if (read.count == 0) break;  // the end of the file: the rest reads as 0
+    delivered += static_cast<std::size_t>(read.count);
   }
-  file.trackedOffset = position - 1 + read.count;
-  file.offsetKnown = true;
-  return read.count == 1 ? read.value : 0;
+  return {bytes[0], bytes[1]};
 }
 
-void writeByteAt(ByteFile& file, Position position, int value, CallSite site) {
-  if (value < 0 || value > 255) raiseRunTimeError(errors::illegalFunctionCall, site);
-  seekFor(file, position, site);
-  const WriteResult written = file.handle->writeByte(static_cast<std::uint8_t>(value));
+void writeEntryAt(ByteFile& file, Position position, EntryBytes entry, EntryBytes previous,
+                  CallSite site) {
+  const std::int64_t offset = offsetOf(position, site);
+  const std::array<std::uint8_t, 2> bytes = {entry.low, entry.high};
+  const TransferResult written = file.handle->writeAt(offset, bytes);
   if (written.fault != FileFault::none) closeAndRaise(file, writeFailureError(written.fault), site);
   if (written.count == 0) closeAndRaise(file, errors::diskFull, site);
-  file.trackedOffset = position;
-  file.offsetKnown = true;
   file.written = true;
-}
-
-void writeHighByteAt(ByteFile& file, Position position, int value, std::uint8_t previousLow,
-                     CallSite site) {
-  file.restoreOnFailure = {true, position - 1, previousLow};
-  writeByteAt(file, position, value, site);
-  file.restoreOnFailure.armed = false;
+  if (written.count == 1) {
+    // Only the low byte was taken, as a file grows into a full medium: the
+    // entry goes back to what it was, never left half written.
+    if (offset < file.length) {
+      file.handle->writeAt(offset, std::span(&previous.low, 1));
+    } else {
+      file.handle->cutTo(file.length);
+    }
+    closeAndRaise(file, errors::diskFull, site);
+  }
+  file.length = std::max(file.length, offset + 2);
 }
 
 void closeByteFile(ByteFile& file, CallSite site) {

@@ -1,7 +1,9 @@
 #pragma once
-// The radio data file, read and written one byte at a time at 1-based
-// positions. Nothing is buffered: every read and write is one request to the
-// system, and every failure ends the program with its run-time error.
+// The radio data file, read and written one channel entry at a time at
+// 1-based positions. Nothing is buffered: every read and write is one
+// request to the system for the entry's two bytes, so that no entry is ever
+// left half written, whatever ends the run; every failure ends the program
+// with its run-time error.
 
 #include <cstdint>
 #include <memory>
@@ -28,20 +30,20 @@ struct ByteFile {
 
   std::unique_ptr<OpenFile> handle;           // null when no file is open
   FileAccess access = FileAccess::readWrite;  // what the system granted
-  // The 0-based offset where the system's file pointer stands after the last
-  // read or write; a request there needs no move of the pointer.
-  std::int32_t trackedOffset = 0;
-  bool offsetKnown = false;
-  // While an entry's high byte is written: the entry's low byte as it was,
-  // put back when that write fails, so that no entry is left half rewritten.
-  struct {
-    bool armed = false;
-    Position position = 0;
-    std::uint8_t value = 0;
-  } restoreOnFailure;
-  // Whether a byte was written since the open: then the file is put on the
-  // medium before it is closed.
+  // The file's length as the system gave it at the open, and as the
+  // program's own writes have grown it since.
+  std::int64_t length = 0;
+  // Whether anything was written since the open: then the file is put on
+  // the medium before it is closed.
   bool written = false;
+};
+
+// A channel entry as the file holds it: two bytes at consecutive positions,
+// the low one first.
+struct EntryBytes {
+  std::uint8_t low = 0;
+  std::uint8_t high = 0;
+  bool operator==(const EntryBytes&) const = default;
 };
 
 // Opens the entry that a name resolved to into `file` for byte update,
@@ -57,18 +59,18 @@ void openByteFile(ByteFile& file, const NamedEntry& named, FileSystem& files,
 void openByteFile(ByteFile& file, std::string_view name, FileSystem& files,
                   CallSite site = CallSite::here());
 
-// The byte at the position; 0 at or past the end of the file.
-std::uint8_t readByteAt(ByteFile& file, Position position, CallSite site = CallSite::here());
+// The entry whose low byte is at the position, read in one request; a byte
+// at or past the end of the file reads as 0. A read that stops after the
+// low byte asks for the high byte on its own.
+EntryBytes readEntryAt(ByteFile& file, Position position, CallSite site = CallSite::here());
 
-// Writes the byte at the position, lengthening the file when it lies beyond
-// the end. `value` outside 0 to 255 is refused.
-void writeByteAt(ByteFile& file, Position position, int value, CallSite site = CallSite::here());
-
-// Writes an entry's high byte right after its low byte was written at
-// position - 1. When this write fails, the low byte gets `previousLow` back
-// before the failure is raised, so that the entry is left as it was.
-void writeHighByteAt(ByteFile& file, Position position, int value, std::uint8_t previousLow,
-                     CallSite site = CallSite::here());
+// Writes the entry at the position in one request, lengthening the file
+// when it reaches past the end. `previous` is the entry as it was read:
+// when the medium fills up after taking only the low byte, the entry is
+// put back as it was (the file cut back to its old length where it grew)
+// and the write fails as "Disk full".
+void writeEntryAt(ByteFile& file, Position position, EntryBytes entry, EntryBytes previous,
+                  CallSite site = CallSite::here());
 
 // Closes the file and releases its record; does nothing when it is not open.
 // A file that was written to is first put on the medium, so that what was

@@ -3,8 +3,18 @@
 #include <utility>
 
 #include "names/resolve.h"
+#include "termination/disk_failure.h"
+#include "termination/run_time_error.h"
 
 namespace talliros {
+
+ResolvedEntry resolveTypedPath(const FullPath& path, FileSystem& files, CallSite site) {
+  ResolvedEntry entry = resolveEntry(path, files);
+  if (entry.kind == EntryKind::diskFailed) {
+    raiseRunTimeError(lookupFailureError(entry.failure).value_or(errors::deviceIoError), site);
+  }
+  return entry;
+}
 
 NamedEntry findFile(std::string_view name, FileSystem& files, CallSite site) {
   FullPath path = resolveFullPath(name, files, site);
@@ -13,7 +23,7 @@ NamedEntry findFile(std::string_view name, FileSystem& files, CallSite site) {
     path.fileName = "*.*";
     path.text += path.fileName;
   }
-  ResolvedEntry entry = resolveEntry(path, files);
+  ResolvedEntry entry = resolveTypedPath(path, files, site);
   return {std::move(path), std::move(entry)};
 }
 

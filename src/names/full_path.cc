@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "termination/disk_failure.h"
 #include "termination/run_time_error.h"
 
 namespace talliros {
@@ -24,6 +25,7 @@ char toCapital(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a'
 struct Segment {
   char separator;
   std::string text;
+  std::string typed;  // as the user spelt it, no letter raised
   bool fromCurrentDirectory = false;
   // What a current directory's component counts, in the system's characters.
   std::size_t givenLength = 0;
@@ -51,11 +53,15 @@ struct Path {
     }
     for (std::size_t i = 0; i + 1 < segments.size(); ++i) {
       result.directories.push_back(segments[i].text);
+      result.typedDirectories.push_back(segments[i].typed);
       // ".." removes from the end only, so the current directory's
       // components stay a prefix.
       if (segments[i].fromCurrentDirectory) ++result.fromCurrentDirectory;
     }
-    if (!segments.empty()) result.fileName = segments.back().text;
+    if (!segments.empty()) {
+      result.fileName = segments.back().text;
+      result.typedFileName = segments.back().typed;
+    }
     return result;
   }
 };
@@ -63,6 +69,7 @@ struct Path {
 // One typed component as it is copied.
 struct Component {
   std::string text;
+  std::string typed;    // the same, no letter raised
   int leadingDots = 0;  // a component of dots only: "." or ".."
   bool dotSeen = false;
   std::size_t nameLength = 0;
@@ -78,18 +85,21 @@ int copyCharacter(Component& component, char c) {
     if (c != '.' || component.leadingDots == 2) return errors::badFileName;
     ++component.leadingDots;
     component.text += c;
+    component.typed += c;
     return 0;
   }
   if (c == '.') {
     if (component.dotSeen) return errors::badFileName;
     component.dotSeen = true;
     component.text += c;
+    component.typed += c;
     return 0;
   }
   if (!component.dotSeen && component.nameLength == maxNameLength) {
     // The ninth character without a dot becomes the extension's first.
     component.dotSeen = true;
     component.text += '.';
+    component.typed += '.';
   }
   if (component.dotSeen) {
     if (component.extensionLength == maxExtensionLength) return 0;  // dropped without notice
@@ -98,6 +108,7 @@ int copyCharacter(Component& component, char c) {
     ++component.nameLength;
   }
   component.text += toCapital(c);
+  component.typed += c;
   return 0;
 }
 
@@ -110,14 +121,15 @@ int addComponent(Path& path, char separator, Component component, bool last) {
     path.segments.pop_back();
   }
   if (component.leadingDots > 0) {
-    if (last) path.segments.push_back({separator, {}});
+    if (last) path.segments.push_back({separator, {}, {}});
     return 0;
   }
   // "RADIO." is the name RADIO.
   if (component.dotSeen && component.extensionLength == 0 && component.text.back() == '.') {
     component.text.pop_back();
+    component.typed.pop_back();
   }
-  path.segments.push_back({separator, std::move(component.text)});
+  path.segments.push_back({separator, std::move(component.text), std::move(component.typed)});
   return 0;
 }
 
@@ -152,7 +164,8 @@ std::vector<Segment> directorySegments(const std::vector<std::string>& component
   std::vector<Segment> segments;
   segments.reserve(components.size());
   for (const std::string& component : components) {
-    segments.push_back({defaultSeparator, component, true, drives.lengthAsGiven(component)});
+    segments.push_back(
+        {defaultSeparator, component, component, true, drives.lengthAsGiven(component)});
   }
   return segments;
 }
@@ -166,8 +179,12 @@ FullPathOutcome buildFullPath(std::string_view name, FileSystem& drives) {
     letter = toCapital(name[0]);
     name.remove_prefix(2);
   }
-  const bool isLetter = letter >= 'A' && letter <= 'Z';
-  if (!isLetter || !drives.driveExists(letter)) return {errors::deviceUnavailable, {}};
+  if (letter < 'A' || letter > 'Z') return {errors::deviceUnavailable, {}};
+  // A drive the system does not know is unavailable; one whose disk fails
+  // ends the name with that failure.
+  if (const FileFault drive = drives.askDrive(letter); drive != FileFault::none) {
+    return {lookupFailureError(drive).value_or(errors::deviceUnavailable), {}};
+  }
   path.drive = {letter, ':'};
 
   if (!name.empty() && isSeparator(name.front())) {

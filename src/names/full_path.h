@@ -30,6 +30,14 @@ struct FullPath {
   std::size_t fromCurrentDirectory = 0;
   // Empty when the name named a directory; may be a pattern.
   std::string fileName;
+  // The same components as the user spelt them: shortened as the copy
+  // rules shorten them, but no letter raised ("Radio.b90" for RADIO.B90),
+  // so that among real names that differ only in case the one typed can
+  // be told. The current directory's own stand as they are. Empty when the
+  // path was not made from a typed name: then every component was typed as
+  // it stands.
+  std::vector<std::string> typedDirectories;
+  std::string typedFileName;
 };
 
 struct FullPathOutcome {

@@ -88,25 +88,24 @@ bool standsFor(std::string_view component, std::string_view realName) {
   return isValidShortName(capitals) && matchesShortPattern(component, capitals);
 }
 
-std::optional<std::string> chooseEntry(
-    std::string_view component, const std::vector<std::string>& servingNames,
-    const std::function<bool(std::string_view realName)>& standsForIt) {
-  const bool pattern = isPattern(component);
-  std::optional<std::string> chosen;
-  for (const std::string& real : servingNames) {
-    if (!pattern && real == component) return real;
-    if (standsForIt(real) && (!chosen || real < *chosen)) chosen = real;
-  }
-  return chosen;
+NameOrder::NameOrder(std::string_view typed, std::string_view capitals)
+    : typed_(typed), capitals_(capitals), pattern_(isPattern(capitals)) {}
+
+int NameOrder::rank(std::string_view name) const {
+  if (pattern_) return others;
+  if (name == typed_) return 0;
+  if (name == capitals_) return 1;
+  return others;
 }
 
-std::optional<std::string> chooseEntry(std::string_view component,
-                                       const std::vector<std::string>& servingNames) {
-  return chooseEntry(component, servingNames,
-                     [component](std::string_view real) { return standsFor(component, real); });
+bool NameOrder::operator()(std::string_view a, std::string_view b) const {
+  const int rankA = rank(a);
+  const int rankB = rank(b);
+  if (rankA != rankB) return rankA < rankB;
+  return a < b;
 }
 
-std::vector<std::string> reachingNames(const DirectoryEntry& entry) {
+std::vector<std::string> reachingNames(const EntryNames& entry) {
   std::vector<std::string> names;
   for (const std::string* candidate : {&entry.name, &entry.shortName}) {
     if (candidate->empty() || !isValidShortName(raiseToCapitals(*candidate))) continue;

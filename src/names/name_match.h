@@ -1,9 +1,8 @@
 #pragma once
 // Short (8.3) names as the program's disk model knows them, and how a name
 // component is matched against the names a real directory holds: text work
-// and the one choice among a directory's entries.
+// and the order in which the entries that stand for a component are taken.
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,20 +32,32 @@ bool matchesShortPattern(std::string_view pattern, std::string_view name);
 // short name that the pattern matches.
 bool standsFor(std::string_view component, std::string_view realName);
 
-// Picks the real entry for a component among the names that can serve it:
-// the name equal to it byte for byte (never for a pattern), otherwise the
-// first in byte order that stands for it, as `standsForIt` tells (by
-// default the program's own rule, standsFor).
-std::optional<std::string> chooseEntry(
-    std::string_view component, const std::vector<std::string>& servingNames,
-    const std::function<bool(std::string_view realName)>& standsForIt);
-std::optional<std::string> chooseEntry(std::string_view component,
-                                       const std::vector<std::string>& servingNames);
+// The order in which the names that stand for one component are taken: the
+// name spelt as the user typed the component (after the 8.3 shortening,
+// before the raising to capitals), then the name in capitals, then the
+// others in byte order. A pattern names no entry: byte order alone.
+class NameOrder {
+ public:
+  NameOrder(std::string_view typed, std::string_view capitals);
+  // Whether `a` is taken before `b`.
+  bool operator()(std::string_view a, std::string_view b) const;
+  // Whether the name is one of those taken before every other: spelt as
+  // typed or in capitals.
+  bool isSpeltAsAsked(std::string_view name) const { return rank(name) < others; }
+
+ private:
+  static constexpr int others = 2;
+  int rank(std::string_view name) const;
+
+  std::string typed_;
+  std::string capitals_;
+  bool pattern_;
+};
 
 // The names by which the name rules reach an entry: its own when that,
 // raised to capitals, is a valid short name, and the short name the system
 // keeps for it beside its own (a name with a blank has both); none when it
 // has neither.
-std::vector<std::string> reachingNames(const DirectoryEntry& entry);
+std::vector<std::string> reachingNames(const EntryNames& entry);
 
 }  // namespace talliros

@@ -1,15 +1,16 @@
 #pragma once
 // The program's view of the disk: what only a system can answer about its
-// drives and directories, and the opening and creation of one entry. Which
-// entry a full path names is the name rules' choice (names/resolve.h), made
-// once from these answers; the existence test, the open and the creation
-// all work on that entry, so the file that was tested is the file that is
-// converted.
+// drives and directories, and the opening and creation of one file by its
+// path. Which entry a full path names is the name rules' choice
+// (names/resolve.h), made once from these answers; the existence test, the
+// open and the creation all work on that entry's path, so the file that was
+// tested is the file that is converted.
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,26 +34,14 @@ enum class FileFault {
   other,
 };
 
+// A failure of the disk itself, never an answer about an entry: a lookup
+// that meets one must not be taken for a missing entry.
+inline bool isDiskFailure(FileFault fault) {
+  return fault == FileFault::ioError || fault == FileFault::noMedium ||
+         fault == FileFault::wrongMedium || fault == FileFault::noDevice;
+}
+
 enum class FileAccess { readWrite, writeOnly, readOnly };
-
-// What a full path resolved to.
-enum class EntryKind {
-  missing,       // no entry that can serve the file name (its directory exists)
-  noDirectory,   // a directory of the path does not resolve
-  ordinaryFile,  // a regular file after following links, not hidden
-  directory,
-  other,
-};
-
-// One real entry of the file system, as the name rules resolved it. Only the
-// file system whose paths it holds reads `systemPath`.
-struct ResolvedEntry {
-  EntryKind kind = EntryKind::missing;
-  // The entry's own path in the system's terms. For a missing file: where
-  // the file of that name would be created (its real directory and the name
-  // as the rules produced it); empty for noDirectory.
-  std::string systemPath;
-};
 
 // What a directory entry is once links are followed.
 enum class FileType {
@@ -61,10 +50,8 @@ enum class FileType {
   other,  // a device, a FIFO, a socket, a link that leads nowhere
 };
 
-// One entry of a directory as the system keeps it.
-struct DirectoryEntry {
-  FileType type = FileType::other;
-  bool hidden = false;  // marked hidden the system's way
+// The names of one entry of a directory, as a listing gives them.
+struct EntryNames {
   // In the program's bytes; empty when the system's name cannot be written
   // in them.
   std::string name;
@@ -72,26 +59,60 @@ struct DirectoryEntry {
   std::string shortName;
 };
 
-struct ReadResult {
-  int count;  // 1 when a byte was delivered, 0 at or past the end
-  std::uint8_t value;
-  FileFault fault;
+// What tells one real file or directory from another, whatever names and
+// links lead to it.
+struct FileIdentity {
+  std::uint64_t volume = 0;
+  std::uint64_t index = 0;
+  bool operator==(const FileIdentity&) const = default;
+  bool operator<(const FileIdentity& other) const {
+    return volume != other.volume ? volume < other.volume : index < other.index;
+  }
 };
 
-struct WriteResult {
-  int count;  // bytes written: 1, or 0 when the medium took nothing
+// One entry of a directory as the system keeps it.
+struct DirectoryEntry {
+  FileType type = FileType::other;
+  bool hidden = false;  // marked hidden the system's way
+  EntryNames names;
+  // The real directory's (links followed), where the system can tell it.
+  std::optional<FileIdentity> identity;
+};
+
+// What a lookup answers: the value asked for, or nothing and the system's
+// reason. Without a value the fault tells an entry that is not there
+// (notFound, pathNotFound) or may not be seen (accessDenied, ...) from a
+// failure of the disk (ioError, noMedium, wrongMedium, noDevice).
+template <typename T>
+struct Lookup {
+  std::optional<T> value;
+  FileFault fault = FileFault::none;
+};
+
+// What one read or write moved: `count` bytes from the start of those
+// asked for (fewer at the end of the file, or where the medium took less),
+// or nothing and the fault that refused it.
+struct TransferResult {
+  int count;
   FileFault fault;
 };
 
 // An open file of the system. It owns its handle and closes it once: by
-// close(), or when it is destroyed without having been closed.
+// close(), or when it is destroyed without having been closed. Every read
+// and write is one request to the system at an offset from the file's
+// start, made at once; nothing is buffered.
 class OpenFile {
  public:
   virtual ~OpenFile() = default;
-  // Sets the file pointer, counted from the start.
-  virtual FileFault seekTo(std::int64_t offset) = 0;
-  virtual ReadResult readByte() = 0;
-  virtual WriteResult writeByte(std::uint8_t value) = 0;
+  // Reads into `bytes` what the file holds at the offset; nothing at or
+  // past its end.
+  virtual TransferResult readAt(std::int64_t offset, std::span<std::uint8_t> bytes) = 0;
+  // Writes the bytes at the offset, lengthening the file when they reach
+  // past its end (what lies between the old end and the offset is the
+  // system's choice). A medium that fills up may take only the first ones.
+  virtual TransferResult writeAt(std::int64_t offset, std::span<const std::uint8_t> bytes) = 0;
+  // Cuts the file back to `length` bytes.
+  virtual FileFault cutTo(std::int64_t length) = 0;
   // Asks the system to put what was written to the file on the medium, and
   // waits until it is there: once this answers none, pulling the medium or
   // losing power keeps it. Its faults are those of a write.
@@ -104,6 +125,7 @@ class OpenFile {
 struct OpenResult {
   std::unique_ptr<OpenFile> file;  // null unless fault is none
   FileFault fault;
+  std::int64_t length = 0;  // the file's length when it was opened
 };
 
 class FileSystem {
@@ -114,7 +136,10 @@ class FileSystem {
   // The drive of the process's current directory, a letter A to Z; any
   // other byte when that directory lies on no drive.
   virtual char currentDrive() = 0;
-  virtual bool driveExists(char letter) = 0;
+  // Whether the system knows the drive: none when it does and its disk
+  // answers, noDevice when it does not know it, and the failure of the disk
+  // when it has the drive but its disk fails.
+  virtual FileFault askDrive(char letter) = 0;
   // The components of the drive's current directory, outermost first, each
   // as the system gives it (none for the root); nothing when it cannot be
   // had. They are the system's own names in the system's own form, which
@@ -133,22 +158,23 @@ class FileSystem {
   virtual std::string pathInside(const std::string& directory, std::string_view name) = 0;
   // The entry of `directory` that the system finds by that name, asked for
   // by the name alone, so that a directory that may be entered but not
-  // listed answers too; nothing when there is none.
-  virtual std::optional<DirectoryEntry> entryNamed(const std::string& directory,
-                                                   std::string_view name) = 0;
+  // listed answers too (notFound when there is none).
+  virtual Lookup<DirectoryEntry> entryNamed(const std::string& directory,
+                                            std::string_view name) = 0;
   // The directory that a component of a current directory, as
-  // currentDirectory() gave it, names inside `directory`: its path, or
-  // nothing when there is no directory of that name. The name is taken as
-  // it is, never compared nor converted.
-  virtual std::optional<std::string> currentDirectoryInside(const std::string& directory,
-                                                            std::string_view component) {
-    const auto entry = entryNamed(directory, component);
-    if (!entry || entry->type != FileType::directory) return std::nullopt;
-    return pathInside(directory, component);
+  // currentDirectory() gave it, names inside `directory`: its path
+  // (notFound when there is no directory of that name). The name is taken
+  // as it is, never compared nor converted.
+  virtual Lookup<std::string> currentDirectoryInside(const std::string& directory,
+                                                     std::string_view component) {
+    const Lookup<DirectoryEntry> entry = entryNamed(directory, component);
+    if (!entry.value) return {std::nullopt, entry.fault};
+    if (entry.value->type != FileType::directory) return {std::nullopt, FileFault::notFound};
+    return {pathInside(directory, component)};
   }
-  // Every entry of the directory ("." and ".." aside); nothing when it
-  // cannot be listed.
-  virtual std::optional<std::vector<DirectoryEntry>> entriesOf(const std::string& directory) = 0;
+  // The names of every entry of the directory ("." and ".." aside), read
+  // without asking about any of them.
+  virtual Lookup<std::vector<EntryNames>> entriesOf(const std::string& directory) = 0;
   // Whether the system takes the real name `realName` for `wanted` (a name
   // in capitals, never a pattern) where it compares names in a way of its
   // own; nothing where it leaves that to the program's own rule.
@@ -157,14 +183,17 @@ class FileSystem {
     return std::nullopt;
   }
 
-  // Opens the resolved entry itself, never waiting; what is opened must be
-  // an ordinary file, or the open is refused with `other`. A missing entry
-  // gives notFound, a missing directory pathNotFound.
-  virtual OpenResult openFile(const ResolvedEntry& entry, FileAccess access) = 0;
-  // Creates a missing entry empty and closes it again; on success the entry
-  // is the new ordinary file. Never follows a link and never takes an entry
-  // that is there already (that is refused with `other`).
-  virtual FileFault createFile(ResolvedEntry& entry) = 0;
+  // Opens the file at `path` (a path of the system), never waiting. What is
+  // opened must be a regular file on a disk (not marked hidden or system,
+  // where a system marks files so), checked on the handle the open got, so
+  // that nothing put in the file's place since it was looked up is opened:
+  // else the open is refused with `other`. Nothing at the path gives notFound
+  // (or pathNotFound, where the system tells a missing directory apart).
+  virtual OpenResult openFile(const std::string& path, FileAccess access) = 0;
+  // Creates an empty file at `path` and closes it again. Never follows a
+  // link and never takes an entry that is there already (that is refused
+  // with `other`).
+  virtual FileFault createFile(const std::string& path) = 0;
 };
 
 }  // namespace talliros

@@ -17,4 +17,9 @@ std::optional<int> diskFailureError(FileFault fault, DiskRequest request) {
   }
 }
 
+std::optional<int> lookupFailureError(FileFault fault) {
+  if (!isDiskFailure(fault)) return std::nullopt;
+  return diskFailureError(fault, DiskRequest::other);
+}
+
 }  // namespace talliros

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <iterator>
 #include <string>
@@ -39,30 +40,32 @@ class FakeOpenFile final : public OpenFile {
   FakeOpenFile(const FakeOpenFile&) = delete;
   FakeOpenFile& operator=(const FakeOpenFile&) = delete;
 
-  FileFault seekTo(std::int64_t offset) override {
-    if (!entry_) return FileFault::accessDenied;
-    if (offset < 0) return FileFault::other;
-    offset_ = offset;
-    return FileFault::none;
+  TransferResult readAt(std::int64_t offset, std::span<std::uint8_t> bytes) override {
+    if (!entry_ || access_ == FileAccess::writeOnly) return {0, FileFault::accessDenied};
+    if (offset < 0) return {0, FileFault::other};
+    const std::string& held = entry_->bytes;
+    const auto start = static_cast<std::size_t>(offset);
+    if (start >= held.size()) return {0, FileFault::none};
+    const std::size_t count = std::min(bytes.size(), held.size() - start);
+    std::copy_n(held.begin() + static_cast<std::ptrdiff_t>(start), count, bytes.begin());
+    return {static_cast<int>(count), FileFault::none};
   }
 
-  ReadResult readByte() override {
-    if (!entry_ || access_ == FileAccess::writeOnly) return {0, 0, FileFault::accessDenied};
-    const std::string& bytes = entry_->bytes;
-    if (offset_ >= static_cast<std::int64_t>(bytes.size())) return {0, 0, FileFault::none};
-    const auto value = static_cast<std::uint8_t>(bytes[static_cast<std::size_t>(offset_)]);
-    ++offset_;
-    return {1, value, FileFault::none};
-  }
-
-  WriteResult writeByte(std::uint8_t value) override {
+  TransferResult writeAt(std::int64_t offset, std::span<const std::uint8_t> bytes) override {
     if (!entry_ || access_ == FileAccess::readOnly) return {0, FileFault::accessDenied};
-    std::string& bytes = entry_->bytes;
-    const auto offset = static_cast<std::size_t>(offset_);
-    if (bytes.size() <= offset) bytes.resize(offset + 1, '\0');
-    bytes[offset] = static_cast<char>(value);
-    ++offset_;
-    return {1, FileFault::none};
+    if (offset < 0) return {0, FileFault::other};
+    std::string& held = entry_->bytes;
+    const auto start = static_cast<std::size_t>(offset);
+    if (held.size() < start + bytes.size()) held.resize(start + bytes.size(), '\0');
+    std::copy(bytes.begin(), bytes.end(), held.begin() + static_cast<std::ptrdiff_t>(start));
+    return {static_cast<int>(bytes.size()), FileFault::none};
+  }
+
+  FileFault cutTo(std::int64_t length) override {
+    if (!entry_ || access_ == FileAccess::readOnly) return FileFault::accessDenied;
+    if (length < 0) return FileFault::other;
+    entry_->bytes.resize(static_cast<std::size_t>(length), '\0');
+    return FileFault::none;
   }
 
   // Nothing is cached here: what was written is on the disk already.
@@ -82,7 +85,6 @@ class FakeOpenFile final : public OpenFile {
   std::shared_ptr<Entry> entry_;  // null once closed
   FileAccess access_;
   std::shared_ptr<Store> store_;
-  std::int64_t offset_ = 0;
 };
 
 }  // namespace
@@ -119,9 +121,9 @@ void FakeFileSystem::add(std::string_view path, Entry entry) {
   for (std::string directory = parentOf(entryKey); directory.size() > 2;
        directory = parentOf(directory)) {
     auto& parent = store_->entries[directory];
-    if (!parent || parent->kind != EntryKind::directory) {
+    if (!parent || parent->type != FileType::directory) {
       parent = std::make_shared<Entry>();
-      parent->kind = EntryKind::directory;
+      parent->type = FileType::directory;
     }
   }
   store_->entries[entryKey] = std::make_shared<Entry>(std::move(entry));
@@ -136,13 +138,20 @@ void FakeFileSystem::addFile(std::string_view path, std::string bytes, FileMarks
 
 void FakeFileSystem::addDirectory(std::string_view path) {
   Entry entry;
-  entry.kind = EntryKind::directory;
+  entry.type = FileType::directory;
   add(path, std::move(entry));
 }
 
 void FakeFileSystem::addOther(std::string_view path) {
   Entry entry;
-  entry.kind = EntryKind::other;
+  entry.type = FileType::other;
+  add(path, std::move(entry));
+}
+
+void FakeFileSystem::addLink(std::string_view path, std::string_view target) {
+  Entry entry;
+  entry.type = FileType::other;
+  entry.linkTo = key(target);
   add(path, std::move(entry));
 }
 
@@ -170,19 +179,26 @@ const Entry* FakeFileSystem::find(const std::string& entryKey) const {
 
 std::optional<std::string> FakeFileSystem::contents(std::string_view path) const {
   const Entry* entry = find(key(path));
-  if (entry == nullptr || entry->kind != EntryKind::ordinaryFile) return std::nullopt;
+  if (entry == nullptr || entry->type != FileType::regular) return std::nullopt;
   return entry->bytes;
 }
 
-EntryKind FakeFileSystem::kindOf(const std::string& entryKey) const {
-  if (entryKey.size() == 2) {
-    return drives_.count(entryKey[0]) > 0 ? EntryKind::directory : EntryKind::missing;
+// The key a link leads to, through links to links; the key itself for an
+// entry that is no link, or a link that goes round in a loop.
+std::string FakeFileSystem::followed(const std::string& entryKey) const {
+  std::string current = entryKey;
+  for (int hops = 0; hops < 16; ++hops) {
+    const Entry* entry = find(current);
+    if (entry == nullptr || entry->linkTo.empty()) return current;
+    current = entry->linkTo;
   }
+  return entryKey;
+}
+
+bool FakeFileSystem::isDirectory(const std::string& entryKey) const {
+  if (entryKey.size() == 2) return drives_.count(entryKey[0]) > 0;
   const Entry* entry = find(entryKey);
-  if (entry == nullptr) return EntryKind::missing;
-  // A hidden file is never an ordinary file.
-  if (entry->kind == EntryKind::ordinaryFile && entry->marks.hidden) return EntryKind::other;
-  return entry->kind;
+  return entry != nullptr && entry->type == FileType::directory;
 }
 
 std::vector<std::string> FakeFileSystem::childNames(const std::string& directoryKey) const {
@@ -200,7 +216,27 @@ std::vector<std::string> FakeFileSystem::names(std::string_view directory) const
   return childNames(key(directory));
 }
 
-bool FakeFileSystem::driveExists(char letter) { return drives_.count(letter) > 0; }
+void FakeFileSystem::failLookupOf(std::string_view path, FileFault fault) {
+  lookupFaults_[key(path)] = fault;
+}
+
+void FakeFileSystem::failListingOf(std::string_view directory, FileFault fault) {
+  listingFaults_[key(directory)] = fault;
+}
+
+FileFault FakeFileSystem::faultOf(const std::map<std::string, FileFault>& faults,
+                                  const std::string& entryKey) {
+  const auto found = faults.find(entryKey);
+  return found == faults.end() ? FileFault::none : found->second;
+}
+
+FileFault FakeFileSystem::askDrive(char letter) {
+  if (const auto fault = driveFaults_.find(letter);
+      fault != driveFaults_.end() && fault->second != FileFault::none) {
+    return fault->second;
+  }
+  return drives_.count(letter) > 0 ? FileFault::none : FileFault::noDevice;
+}
 
 std::optional<std::vector<std::string>> FakeFileSystem::currentDirectory(char letter) {
   const auto found = drives_.find(letter);
@@ -209,7 +245,7 @@ std::optional<std::vector<std::string>> FakeFileSystem::currentDirectory(char le
 }
 
 std::optional<std::string> FakeFileSystem::rootDirectory(char letter) {
-  if (!driveExists(letter)) return std::nullopt;
+  if (drives_.count(letter) == 0) return std::nullopt;
   return std::string{letter, ':'};
 }
 
@@ -217,23 +253,32 @@ std::string FakeFileSystem::pathInside(const std::string& directory, std::string
   return directory + "\\" + std::string(name);
 }
 
+// The entry under its own name, what a link leads to taken for it: a link
+// that leads nowhere is another kind of entry. A directory tells which one
+// it is by where it is kept.
 std::optional<DirectoryEntry> FakeFileSystem::entryAt(const std::string& entryKey) const {
-  const Entry* entry = find(entryKey);
-  if (entry == nullptr) return std::nullopt;
+  const Entry* own = find(entryKey);
+  if (own == nullptr) return std::nullopt;
+  const std::string targetKey = followed(entryKey);
   DirectoryEntry found;
-  found.name = entryKey.substr(entryKey.find_last_of('\\') + 1);
-  found.hidden = entry->marks.hidden;
-  found.shortName = entry->shortName;
-  switch (entry->kind) {
-    case EntryKind::ordinaryFile: found.type = FileType::regular; break;
-    case EntryKind::directory: found.type = FileType::directory; break;
-    default: found.type = FileType::other; break;
+  found.names.name = entryKey.substr(entryKey.find_last_of('\\') + 1);
+  found.names.shortName = own->shortName;
+  found.hidden = own->marks.hidden;
+  if (isDirectory(targetKey)) {
+    found.type = FileType::directory;
+    const Entry* target = find(targetKey);
+    found.identity =
+        FileIdentity{static_cast<std::uint64_t>(static_cast<unsigned char>(targetKey.front())),
+                     static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(target))};
+    return found;
   }
+  const Entry* target = find(targetKey);
+  found.type = target == nullptr || !target->linkTo.empty() ? FileType::other : target->type;
   return found;
 }
 
 // The key of a path whose names may be short ones, as the system finds an
-// entry by either of its names.
+// entry by either of its names, the links on the way followed.
 std::string FakeFileSystem::realKey(const std::string& path) const {
   const std::vector<std::string> names = splitAtBackslash(path);
   if (names.empty()) return path;
@@ -246,54 +291,60 @@ std::string FakeFileSystem::realKey(const std::string& path) const {
         if (entry != nullptr && entry->shortName == names[i]) next = result + "\\" + child;
       }
     }
-    result = std::move(next);
+    result = i + 1 < names.size() ? followed(next) : std::move(next);
   }
   return result;
 }
 
-std::optional<DirectoryEntry> FakeFileSystem::entryNamed(const std::string& directory,
-                                                         std::string_view name) {
-  if (name.empty() || name.find('\\') != std::string_view::npos) return std::nullopt;
-  return entryAt(realKey(pathInside(directory, name)));
+Lookup<DirectoryEntry> FakeFileSystem::entryNamed(const std::string& directory,
+                                                  std::string_view name) {
+  if (name.empty() || name.find('\\') != std::string_view::npos) {
+    return {std::nullopt, FileFault::notFound};
+  }
+  const std::string entryKey = realKey(pathInside(directory, name));
+  if (const FileFault fault = faultOf(lookupFaults_, entryKey); fault != FileFault::none) {
+    return {std::nullopt, fault};
+  }
+  std::optional<DirectoryEntry> entry = entryAt(entryKey);
+  if (!entry) return {std::nullopt, FileFault::notFound};
+  return {std::move(entry)};
 }
 
-std::optional<std::vector<DirectoryEntry>> FakeFileSystem::entriesOf(const std::string& path) {
-  const std::string directory = realKey(path);
-  if (kindOf(directory) != EntryKind::directory) return std::nullopt;
-  if (const Entry* own = find(directory); own != nullptr && !own->listable) return std::nullopt;
-  std::vector<DirectoryEntry> entries;
+Lookup<std::vector<EntryNames>> FakeFileSystem::entriesOf(const std::string& path) {
+  const std::string directory = followed(realKey(path));
+  if (const FileFault fault = faultOf(listingFaults_, directory); fault != FileFault::none) {
+    return {std::nullopt, fault};
+  }
+  if (!isDirectory(directory)) return {std::nullopt, FileFault::notFound};
+  if (const Entry* own = find(directory); own != nullptr && !own->listable) {
+    return {std::nullopt, FileFault::accessDenied};
+  }
+  std::vector<EntryNames> entries;
   for (const std::string& name : childNames(directory)) {
-    if (auto entry = entryAt(pathInside(directory, name))) entries.push_back(std::move(*entry));
+    entries.push_back({name, find(pathInside(directory, name))->shortName});
   }
-  return entries;
+  return {std::move(entries)};
 }
 
-OpenResult FakeFileSystem::openFile(const ResolvedEntry& entry, FileAccess access) {
-  switch (entry.kind) {
-    case EntryKind::noDirectory: return {nullptr, FileFault::pathNotFound};
-    case EntryKind::missing: return {nullptr, FileFault::notFound};
-    case EntryKind::directory:
-    case EntryKind::other: return {nullptr, FileFault::other};
-    case EntryKind::ordinaryFile: break;
-  }
-  const auto found = store_->entries.find(realKey(entry.systemPath));
-  if (found == store_->entries.end()) return {nullptr, FileFault::notFound};  // gone since
+OpenResult FakeFileSystem::openFile(const std::string& path, FileAccess access) {
+  const auto found = store_->entries.find(followed(realKey(path)));
+  if (found == store_->entries.end()) return {nullptr, FileFault::notFound};
   const std::shared_ptr<Entry>& file = found->second;
-  if (file->kind != EntryKind::ordinaryFile) return {nullptr, FileFault::other};
+  // Marks are kept as attributes here: a hidden file opens as no file.
+  if (file->type != FileType::regular || file->marks.hidden) return {nullptr, FileFault::other};
   if (access != FileAccess::readOnly && file->marks.readOnly) {
     return {nullptr, FileFault::accessDenied};
   }
-  return {std::make_unique<FakeOpenFile>(file, access, store_), FileFault::none};
+  const auto length = static_cast<std::int64_t>(file->bytes.size());
+  return {std::make_unique<FakeOpenFile>(file, access, store_), FileFault::none, length};
 }
 
-FileFault FakeFileSystem::createFile(ResolvedEntry& entry) {
-  if (entry.kind == EntryKind::noDirectory) return FileFault::pathNotFound;
-  const std::string made = realKey(parentOf(entry.systemPath)) + "\\" +
-                           entry.systemPath.substr(entry.systemPath.find_last_of('\\') + 1);
-  if (kindOf(parentOf(made)) != EntryKind::directory) return FileFault::pathNotFound;
+FileFault FakeFileSystem::createFile(const std::string& path) {
+  const std::string made =
+      followed(realKey(parentOf(path))) + "\\" + path.substr(path.find_last_of('\\') + 1);
+  if (!isDirectory(parentOf(made))) return FileFault::pathNotFound;
   if (find(realKey(made)) != nullptr) return FileFault::other;  // never over an entry
   store_->entries[made] = std::make_shared<Entry>();
-  entry.kind = EntryKind::ordinaryFile;
   return FileFault::none;
 }
 
@@ -311,7 +362,11 @@ class FakeFixture final : public FileSystemFixture {
     return disk_.contents(top + path);
   }
   FullPath directory() override {
-    return {"C:\\Fixture dir.long\\", 'C', {"Fixture dir.long"}, 1, ""};
+    FullPath path;
+    path.text = "C:\\Fixture dir.long\\";
+    path.directories = {"Fixture dir.long"};
+    path.fromCurrentDirectory = 1;
+    return path;
   }
 
  private:

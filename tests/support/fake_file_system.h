@@ -42,6 +42,8 @@ class FakeFileSystem final : public FileSystem {
   void addFile(std::string_view path, std::string bytes = {}, FileMarks marks = {});
   void addDirectory(std::string_view path);
   void addOther(std::string_view path);
+  // A symbolic link to `target` (a path as above), which need not exist.
+  void addLink(std::string_view path, std::string_view target);
   // Gives the entry a short name beside its own, as some systems keep.
   void setShortName(std::string_view path, std::string shortName);
   // Makes a directory one that may be entered but not listed, or listed again.
@@ -52,6 +54,12 @@ class FakeFileSystem final : public FileSystem {
   }
   // Removes the entry and all it holds.
   void remove(std::string_view path);
+  // Makes the disk fail, with `fault`, whenever the entry is asked for by
+  // name, or whenever the directory is listed, or whenever the drive is
+  // asked about; FileFault::none mends it.
+  void failLookupOf(std::string_view path, FileFault fault);
+  void failListingOf(std::string_view directory, FileFault fault);
+  void failDrive(char letter, FileFault fault) { driveFaults_[letter] = fault; }
 
   // The bytes of the file of exactly that real name; nothing when there is
   // no such file.
@@ -61,27 +69,27 @@ class FakeFileSystem final : public FileSystem {
   int openHandles() const { return store_->openCount; }
 
   char currentDrive() override { return 'C'; }
-  bool driveExists(char letter) override;
+  FileFault askDrive(char letter) override;
   std::optional<std::vector<std::string>> currentDirectory(char letter) override;
   std::optional<std::string> rootDirectory(char letter) override;
   std::string pathInside(const std::string& directory, std::string_view name) override;
-  std::optional<DirectoryEntry> entryNamed(const std::string& directory,
-                                           std::string_view name) override;
-  std::optional<std::vector<DirectoryEntry>> entriesOf(const std::string& directory) override;
+  Lookup<DirectoryEntry> entryNamed(const std::string& directory, std::string_view name) override;
+  Lookup<std::vector<EntryNames>> entriesOf(const std::string& directory) override;
   std::optional<bool> comparesAsSame(std::string_view wanted, std::string_view realName) override {
     if (!sameName_) return std::nullopt;
     return sameName_(wanted, realName);
   }
-  OpenResult openFile(const ResolvedEntry& entry, FileAccess access) override;
-  FileFault createFile(ResolvedEntry& entry) override;
+  OpenResult openFile(const std::string& path, FileAccess access) override;
+  FileFault createFile(const std::string& path) override;
 
   // What one entry is; shared with the files open on it.
   struct Entry {
-    EntryKind kind = EntryKind::ordinaryFile;  // ordinaryFile, directory or other
+    FileType type = FileType::regular;
     std::string bytes;
     FileMarks marks;
     std::string shortName;  // empty: none kept
     bool listable = true;   // a directory that may be entered but not listed: false
+    std::string linkTo;     // a link's target, by key; empty for none
   };
   // Real entries by key: "C:" for a drive's root, then "\" and each name.
   struct Store {
@@ -93,12 +101,17 @@ class FakeFileSystem final : public FileSystem {
   static std::string key(std::string_view path);
   const Entry* find(const std::string& key) const;
   std::optional<DirectoryEntry> entryAt(const std::string& key) const;
+  static FileFault faultOf(const std::map<std::string, FileFault>& faults, const std::string& key);
   std::string realKey(const std::string& path) const;
-  EntryKind kindOf(const std::string& key) const;
+  std::string followed(const std::string& key) const;
+  bool isDirectory(const std::string& key) const;
   std::vector<std::string> childNames(const std::string& directoryKey) const;
   void add(std::string_view path, Entry entry);
 
   std::map<char, std::optional<std::vector<std::string>>> drives_;
+  std::map<char, FileFault> driveFaults_;
+  std::map<std::string, FileFault> lookupFaults_;   // by key
+  std::map<std::string, FileFault> listingFaults_;  // by key
   std::shared_ptr<Store> store_ = std::make_shared<Store>();
   std::function<bool(std::string_view, std::string_view)> sameName_;
 };

@@ -9,46 +9,47 @@ namespace {
 
 // An open file of the inner system whose requests the faulty one counts
 // and fails. It must not outlive the faulty system unless it is closed.
-class FaultyOpenFile final : public OpenFile {
+class FaultyOpenFile final : public ForwardingOpenFile {
  public:
   FaultyOpenFile(std::unique_ptr<OpenFile> inner, FaultyFileSystem& plan)
-      : inner_(std::move(inner)), plan_(plan) {}
+      : ForwardingOpenFile(std::move(inner)), plan_(plan) {}
 
-  FileFault seekTo(std::int64_t offset) override {
-    if (const FileFault fault = plan_.next(FileCall::seek); fault != FileFault::none) return fault;
-    return inner_->seekTo(offset);
-  }
-
-  ReadResult readByte() override {
+  TransferResult readAt(std::int64_t offset, std::span<std::uint8_t> bytes) override {
     if (const FileFault fault = plan_.next(FileCall::read); fault != FileFault::none) {
-      return {0, 0, fault};
+      return {0, fault};
     }
-    return inner_->readByte();
+    return ForwardingOpenFile::readAt(offset,
+                                      bytes.first(plan_.moved(FileCall::read, bytes.size())));
   }
 
-  WriteResult writeByte(std::uint8_t value) override {
+  TransferResult writeAt(std::int64_t offset, std::span<const std::uint8_t> bytes) override {
     if (const FileFault fault = plan_.next(FileCall::write); fault != FileFault::none) {
       return {0, fault};
     }
-    if (plan_.writesNothing()) return {0, FileFault::none};
-    return inner_->writeByte(value);
+    const std::size_t moved = plan_.moved(FileCall::write, bytes.size());
+    if (moved == 0) return {0, FileFault::none};
+    return ForwardingOpenFile::writeAt(offset, bytes.first(moved));
+  }
+
+  FileFault cutTo(std::int64_t length) override {
+    if (const FileFault fault = plan_.next(FileCall::cut); fault != FileFault::none) return fault;
+    return ForwardingOpenFile::cutTo(length);
   }
 
   FileFault flushToMedium() override {
     if (const FileFault fault = plan_.next(FileCall::flush); fault != FileFault::none) return fault;
-    return inner_->flushToMedium();
+    return ForwardingOpenFile::flushToMedium();
   }
 
   FileFault close() override {
-    if (closed_) return inner_->close();
+    if (closed_) return ForwardingOpenFile::close();
     closed_ = true;
     const FileFault fault = plan_.next(FileCall::close);
-    const FileFault innerFault = inner_->close();
+    const FileFault innerFault = ForwardingOpenFile::close();
     return fault != FileFault::none ? fault : innerFault;
   }
 
  private:
-  std::unique_ptr<OpenFile> inner_;
   FaultyFileSystem& plan_;
   bool closed_ = false;
 };
@@ -59,7 +60,9 @@ void FaultyFileSystem::failCall(FileCall call, int n, FileFault fault) {
   planned_.push_back({call, n, fault});
 }
 
-void FaultyFileSystem::writeNothingAt(int n) { emptyWrites_.push_back(n); }
+void FaultyFileSystem::moveOnly(FileCall call, int n, int count) {
+  shortTransfers_.push_back({call, n, count});
+}
 
 void FaultyFileSystem::onEachCall(std::function<void(FileCall)> observer) {
   observer_ = std::move(observer);
@@ -74,31 +77,36 @@ FileFault FaultyFileSystem::next(FileCall call) {
   return FileFault::none;
 }
 
-bool FaultyFileSystem::writesNothing() const {
-  return std::find(emptyWrites_.begin(), emptyWrites_.end(), calls(FileCall::write)) !=
-         emptyWrites_.end();
+std::size_t FaultyFileSystem::moved(FileCall call, std::size_t asked) const {
+  for (const Short& planned : shortTransfers_) {
+    if (planned.call == call && planned.n == calls(call)) {
+      return std::min(asked, static_cast<std::size_t>(planned.count));
+    }
+  }
+  return asked;
 }
 
-OpenResult FaultyFileSystem::openFile(const ResolvedEntry& entry, FileAccess access) {
+OpenResult FaultyFileSystem::openFile(const std::string& path, FileAccess access) {
   if (beforeOpen_) std::exchange(beforeOpen_, nullptr)();
   openAccesses_.push_back(access);
   if (const FileFault fault = next(FileCall::open); fault != FileFault::none) {
     return {nullptr, fault};
   }
-  OpenResult opened = inner_.openFile(entry, access);
+  OpenResult opened = ForwardingFileSystem::openFile(path, access);
   if (opened.file) opened.file = std::make_unique<FaultyOpenFile>(std::move(opened.file), *this);
   return opened;
 }
 
-FileFault FaultyFileSystem::createFile(ResolvedEntry& entry) {
+FileFault FaultyFileSystem::createFile(const std::string& path) {
   if (const FileFault fault = next(FileCall::create); fault != FileFault::none) return fault;
-  return inner_.createFile(entry);
+  return ForwardingFileSystem::createFile(path);
 }
 
 void planFaults(FaultyFileSystem& faulty, const std::vector<PlannedFault>& faults) {
   for (const PlannedFault& fault : faults) {
-    if (fault.call == FileCall::write && fault.fault == FileFault::none) {
-      faulty.writeNothingAt(fault.n);
+    const bool transfer = fault.call == FileCall::read || fault.call == FileCall::write;
+    if (transfer && fault.fault == FileFault::none) {
+      faulty.moveOnly(fault.call, fault.n, fault.moved);
     } else {
       faulty.failCall(fault.call, fault.n, fault.fault);
     }

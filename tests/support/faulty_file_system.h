@@ -1,11 +1,12 @@
 #pragma once
 // A FileSystem that passes every request on to another one (the in-memory
 // fake, or a real one), counts the requests of each kind, and makes chosen
-// ones fail: the n-th open, create, seek, read, write, flush or close
+// ones fail: the n-th open, create, read, write, cut, flush or close
 // answers with a chosen FileFault without reaching the disk (a failing
-// close still closes the file), and the n-th write may instead take nothing
-// and report no fault. Lookups of entries (by name or by listing) are
-// counted; they and the drive questions pass through unchanged.
+// close still closes the file), and the n-th read or write may instead move
+// only some of its bytes, none included, and report no fault. Lookups of
+// entries (by name or by listing) are counted and may be failed alike; the
+// drive questions pass through unchanged.
 
 #include <array>
 #include <functional>
@@ -16,19 +17,21 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "support/forwarding_file_system.h"
 
 namespace talliros::support {
 
-enum class FileCall { lookup, open, create, seek, read, write, flush, close };
+enum class FileCall { lookup, open, create, read, write, cut, flush, close };
 
-class FaultyFileSystem final : public FileSystem {
+class FaultyFileSystem final : public ForwardingFileSystem {
  public:
-  explicit FaultyFileSystem(FileSystem& inner) : inner_(inner) {}
+  explicit FaultyFileSystem(FileSystem& inner) : ForwardingFileSystem(inner) {}
 
   // The n-th call of the kind (1-based, counted from construction) fails.
   void failCall(FileCall call, int n, FileFault fault);
-  // The n-th write writes nothing and reports no fault.
-  void writeNothingAt(int n);
+  // The n-th read or write moves only its first `count` bytes (none: a
+  // write the medium took nothing of) and reports no fault.
+  void moveOnly(FileCall call, int n, int count);
   // Runs `change` once, when the next open is asked for and before it is
   // passed on: what another program does to the disk in the meantime.
   void beforeNextOpen(std::function<void()> change) { beforeOpen_ = std::move(change); }
@@ -40,43 +43,32 @@ class FaultyFileSystem final : public FileSystem {
   // The access asked for by each open, in order.
   const std::vector<FileAccess>& openAccesses() const { return openAccesses_; }
 
-  char currentDrive() override { return inner_.currentDrive(); }
-  bool driveExists(char letter) override { return inner_.driveExists(letter); }
-  std::optional<std::vector<std::string>> currentDirectory(char letter) override {
-    return inner_.currentDirectory(letter);
+  Lookup<DirectoryEntry> entryNamed(const std::string& directory, std::string_view name) override {
+    if (const FileFault fault = next(FileCall::lookup); fault != FileFault::none) {
+      return {std::nullopt, fault};
+    }
+    return ForwardingFileSystem::entryNamed(directory, name);
   }
-  std::size_t lengthAsGiven(std::string_view component) override {
-    return inner_.lengthAsGiven(component);
+  Lookup<std::string> currentDirectoryInside(const std::string& directory,
+                                             std::string_view component) override {
+    if (const FileFault fault = next(FileCall::lookup); fault != FileFault::none) {
+      return {std::nullopt, fault};
+    }
+    return ForwardingFileSystem::currentDirectoryInside(directory, component);
   }
-  std::optional<std::string> rootDirectory(char letter) override {
-    return inner_.rootDirectory(letter);
+  Lookup<std::vector<EntryNames>> entriesOf(const std::string& directory) override {
+    if (const FileFault fault = next(FileCall::lookup); fault != FileFault::none) {
+      return {std::nullopt, fault};
+    }
+    return ForwardingFileSystem::entriesOf(directory);
   }
-  std::string pathInside(const std::string& directory, std::string_view name) override {
-    return inner_.pathInside(directory, name);
-  }
-  std::optional<DirectoryEntry> entryNamed(const std::string& directory,
-                                           std::string_view name) override {
-    next(FileCall::lookup);
-    return inner_.entryNamed(directory, name);
-  }
-  std::optional<std::string> currentDirectoryInside(const std::string& directory,
-                                                    std::string_view component) override {
-    next(FileCall::lookup);
-    return inner_.currentDirectoryInside(directory, component);
-  }
-  std::optional<std::vector<DirectoryEntry>> entriesOf(const std::string& directory) override {
-    next(FileCall::lookup);
-    return inner_.entriesOf(directory);
-  }
-  std::optional<bool> comparesAsSame(std::string_view wanted, std::string_view realName) override {
-    return inner_.comparesAsSame(wanted, realName);
-  }
-  OpenResult openFile(const ResolvedEntry& entry, FileAccess access) override;
-  FileFault createFile(ResolvedEntry& entry) override;
+  OpenResult openFile(const std::string& path, FileAccess access) override;
+  FileFault createFile(const std::string& path) override;
 
   // Counts the call; the fault planned for it, or none. For the open files.
   FileFault next(FileCall call);
-  bool writesNothing() const;
+  // How many of `asked` bytes the read or write just counted moves.
+  std::size_t moved(FileCall call, std::size_t asked) const;
 
  private:
   struct Planned {
@@ -84,22 +76,28 @@ class FaultyFileSystem final : public FileSystem {
     int n;
     FileFault fault;
   };
+  struct Short {
+    FileCall call;
+    int n;
+    int count;
+  };
 
-  FileSystem& inner_;
   std::array<int, 8> counts_{};
   std::vector<Planned> planned_;
-  std::vector<int> emptyWrites_;
+  std::vector<Short> shortTransfers_;
   std::vector<FileAccess> openAccesses_;
   std::function<void(FileCall)> observer_;
   std::function<void()> beforeOpen_;
 };
 
 // One row of a test's table of failures: the n-th request of that kind
-// fails with the fault; a write planned with no fault takes nothing.
+// fails with the fault; a read or write planned with no fault moves only
+// its first `moved` bytes (a write none, unless told).
 struct PlannedFault {
   FileCall call;
   int n;
   FileFault fault;
+  int moved = 0;
 };
 void planFaults(FaultyFileSystem& faulty, const std::vector<PlannedFault>& faults);
 

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -14,6 +16,7 @@
 #include <string>
 
 #include "names/full_path.h"
+#include "names/resolve.h"
 #include "platform/file_system.h"
 
 namespace talliros::support {
@@ -80,29 +83,25 @@ inline FullPath withTypedName(FullPath base, const std::string& typed) {
   return base;
 }
 
-// Every byte of an open file from where its pointer stands; a refused read
-// fails the test and ends the bytes.
-inline std::string readRest(OpenFile& file) {
+// Every byte of an open file, read a few at a time; a refused read fails
+// the test and ends the bytes.
+inline std::string readAll(OpenFile& file) {
   std::string bytes;
+  std::array<std::uint8_t, 3> chunk{};
   for (;;) {
-    const ReadResult read = file.readByte();
+    const TransferResult read = file.readAt(static_cast<std::int64_t>(bytes.size()), chunk);
     EXPECT_EQ(read.fault, FileFault::none);
     if (read.fault != FileFault::none || read.count == 0) return bytes;
-    bytes += static_cast<char>(read.value);
+    bytes.append(chunk.begin(), chunk.begin() + read.count);
   }
 }
 
-// Every byte of an open file from its start.
-inline std::string readAll(OpenFile& file) {
-  EXPECT_EQ(file.seekTo(0), FileFault::none);
-  return readRest(file);
-}
-
-// What a resolved entry holds, read through the seam after an open for
-// reading; nothing when the open is refused, its fault then in `refusal`.
+// What a resolved entry holds, read through the seam after an open of its
+// path for reading, whatever it resolved to; nothing when the open is
+// refused, its fault then in `refusal`.
 inline std::optional<std::string> entryBytes(FileSystem& files, const ResolvedEntry& entry,
                                              FileFault* refusal = nullptr) {
-  OpenResult opened = files.openFile(entry, FileAccess::readOnly);
+  OpenResult opened = files.openFile(entry.systemPath, FileAccess::readOnly);
   if (refusal != nullptr) *refusal = opened.fault;
   if (!opened.file) return std::nullopt;
   return readAll(*opened.file);

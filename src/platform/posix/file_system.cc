@@ -50,27 +50,31 @@ std::string joinPath(const std::string& directory, std::string_view name) {
   return path;
 }
 
-// What an entry is once symbolic links are followed. A link that leads
-// nowhere (or round in a loop) is an entry all the same, of another kind;
-// nothing when there is no entry.
-std::optional<FileType> typeAfterLinks(const std::string& path) {
+// What an entry is once symbolic links are followed, and for a directory
+// which one it is. A link that leads nowhere (or round in a loop) is an
+// entry all the same, of another kind; notFound when there is no entry, and
+// the system's fault when it cannot tell (a failing disk among them).
+struct Followed {
+  FileType type;
+  std::optional<FileIdentity> identity;
+};
+
+Lookup<Followed> followLinks(const std::string& path) {
   struct stat status {};
   if (stat(path.c_str(), &status) != 0) {
+    const int error = errno;
+    if (error != ENOENT && error != ELOOP) return {std::nullopt, faultFromErrno(error)};
     struct stat own {};
-    if (lstat(path.c_str(), &own) != 0) return std::nullopt;
-    return FileType::other;
+    if (lstat(path.c_str(), &own) != 0) return {std::nullopt, faultFromErrno(errno)};
+    return {Followed{FileType::other, std::nullopt}};
   }
-  if (S_ISREG(status.st_mode)) return FileType::regular;
-  if (S_ISDIR(status.st_mode)) return FileType::directory;
-  return FileType::other;
-}
-
-// The entry of that name in the directory; a name that begins with "." is
-// hidden.
-std::optional<DirectoryEntry> entryAt(const std::string& directory, std::string_view name) {
-  const auto type = typeAfterLinks(joinPath(directory, name));
-  if (!type) return std::nullopt;
-  return DirectoryEntry{*type, name.front() == '.', std::string(name), {}};
+  if (S_ISREG(status.st_mode)) return {Followed{FileType::regular, std::nullopt}};
+  if (S_ISDIR(status.st_mode)) {
+    const FileIdentity identity{static_cast<std::uint64_t>(status.st_dev),
+                                static_cast<std::uint64_t>(status.st_ino)};
+    return {Followed{FileType::directory, identity}};
+  }
+  return {Followed{FileType::other, std::nullopt}};
 }
 
 int openFlags(FileAccess access) {
@@ -94,11 +98,13 @@ int openWithoutWaiting(const std::string& path, int flags, mode_t mode = 0) {
 
 // What the open got must be a regular file, and one marked read-only is
 // not granted for writing to anyone, the superuser included. Reads and
-// writes of the data file wait as the system makes them.
-FileFault checkOpened(int fd, FileAccess access) {
+// writes of the data file wait as the system makes them. Gives the file's
+// length.
+FileFault checkOpened(int fd, FileAccess access, std::int64_t& length) {
   struct stat status {};
   if (fstat(fd, &status) != 0) return faultFromErrno(errno);
   if (!S_ISREG(status.st_mode)) return FileFault::other;
+  length = status.st_size;
   if (access != FileAccess::readOnly && (status.st_mode & S_IWUSR) == 0) {
     return FileFault::accessDenied;
   }
@@ -114,34 +120,20 @@ class PosixOpenFile final : public OpenFile {
   PosixOpenFile(const PosixOpenFile&) = delete;
   PosixOpenFile& operator=(const PosixOpenFile&) = delete;
 
-  // The file pointer is kept here and every read and write is positioned
-  // (pread, pwrite): the same requests as a seek followed by the transfer,
-  // in one system call instead of two.
-  FileFault seekTo(std::int64_t offset) override {
-    if (offset < 0 || offset > std::numeric_limits<off_t>::max()) return FileFault::other;
-    offset_ = static_cast<off_t>(offset);
-    return FileFault::none;
-  }
-
-  ReadResult readByte() override {
+  TransferResult readAt(std::int64_t offset, std::span<std::uint8_t> bytes) override {
+    if (!fitsOffset(offset)) return {0, FileFault::other};
     for (;;) {
-      unsigned char byte = 0;
-      const ssize_t got = ::pread(fd_, &byte, 1, offset_);
-      if (got >= 0) {
-        offset_ += got;
-        return {static_cast<int>(got), byte, FileFault::none};
-      }
-      if (errno != EINTR) return {0, 0, faultFromErrno(errno)};
+      const ssize_t got = ::pread(fd_, bytes.data(), bytes.size(), static_cast<off_t>(offset));
+      if (got >= 0) return {static_cast<int>(got), FileFault::none};
+      if (errno != EINTR) return {0, faultFromErrno(errno)};
     }
   }
 
-  WriteResult writeByte(std::uint8_t value) override {
+  TransferResult writeAt(std::int64_t offset, std::span<const std::uint8_t> bytes) override {
+    if (!fitsOffset(offset)) return {0, FileFault::other};
     for (;;) {
-      const ssize_t written = ::pwrite(fd_, &value, 1, offset_);
-      if (written >= 0) {
-        offset_ += written;
-        return {static_cast<int>(written), FileFault::none};
-      }
+      const ssize_t written = ::pwrite(fd_, bytes.data(), bytes.size(), static_cast<off_t>(offset));
+      if (written >= 0) return {static_cast<int>(written), FileFault::none};
       if (errno == EINTR) continue;
       if (errno == EBADF && fd_ >= 0) {
         // Opened for reading only: on a read-only file system that is the
@@ -152,6 +144,14 @@ class PosixOpenFile final : public OpenFile {
       }
       return {0, faultFromErrno(errno)};
     }
+  }
+
+  FileFault cutTo(std::int64_t length) override {
+    if (!fitsOffset(length)) return FileFault::other;
+    while (::ftruncate(fd_, static_cast<off_t>(length)) != 0) {
+      if (errno != EINTR) return faultFromErrno(errno);
+    }
+    return FileFault::none;
   }
 
   // The file's data and what is needed to read it back (its length); the
@@ -175,8 +175,11 @@ class PosixOpenFile final : public OpenFile {
     return faultFromErrno(errno);
   }
 
+  static bool fitsOffset(std::int64_t offset) {
+    return offset >= 0 && offset <= std::numeric_limits<off_t>::max();
+  }
+
   int fd_;
-  off_t offset_ = 0;
 };
 
 }  // namespace
@@ -184,9 +187,10 @@ class PosixOpenFile final : public OpenFile {
 // The one drive, C, whose root is "/".
 char PosixFileSystem::currentDrive() { return systemDrive; }
 
-bool PosixFileSystem::driveExists(char letter) {
+// Any failure to tell the root's free space is no such drive.
+FileFault PosixFileSystem::askDrive(char letter) {
   struct statvfs space {};
-  return letter == systemDrive && statvfs("/", &space) == 0;
+  return letter == systemDrive && statvfs("/", &space) == 0 ? FileFault::none : FileFault::noDevice;
 }
 
 std::optional<std::vector<std::string>> PosixFileSystem::currentDirectory(char letter) {
@@ -219,64 +223,61 @@ std::string PosixFileSystem::pathInside(const std::string& directory, std::strin
   return joinPath(directory, name);
 }
 
-std::optional<DirectoryEntry> PosixFileSystem::entryNamed(const std::string& directory,
-                                                          std::string_view name) {
-  if (name.empty() || name.find('/') != std::string_view::npos) return std::nullopt;
-  return entryAt(directory, name);
+// A name that begins with "." is hidden.
+Lookup<DirectoryEntry> PosixFileSystem::entryNamed(const std::string& directory,
+                                                   std::string_view name) {
+  if (name.empty() || name.find('/') != std::string_view::npos) {
+    return {std::nullopt, FileFault::notFound};
+  }
+  const Lookup<Followed> found = followLinks(joinPath(directory, name));
+  if (!found.value) return {std::nullopt, found.fault};
+  return {DirectoryEntry{
+      found.value->type, name.front() == '.', {std::string(name), {}}, found.value->identity}};
 }
 
 // A directory may be searchable without being readable: its entries are
 // then reached by name only.
-std::optional<std::vector<DirectoryEntry>> PosixFileSystem::entriesOf(
-    const std::string& directory) {
+Lookup<std::vector<EntryNames>> PosixFileSystem::entriesOf(const std::string& directory) {
   DIR* stream = opendir(directory.c_str());
-  if (stream == nullptr) return std::nullopt;
-  std::vector<DirectoryEntry> entries;
-  while (const dirent* listed = readdir(stream)) {
+  if (stream == nullptr) return {std::nullopt, faultFromErrno(errno)};
+  std::vector<EntryNames> entries;
+  for (;;) {
+    errno = 0;
+    const dirent* listed = readdir(stream);
+    if (listed == nullptr) break;
     const std::string_view name = listed->d_name;
-    if (name == "." || name == "..") continue;
-    // An entry removed since it was listed is left out.
-    if (auto entry = entryAt(directory, name)) entries.push_back(std::move(*entry));
+    if (name != "." && name != "..") entries.push_back({std::string(name), {}});
   }
+  const int error = errno;
   closedir(stream);
-  return entries;
+  if (error != 0) return {std::nullopt, faultFromErrno(error)};
+  return {std::move(entries)};
 }
 
-OpenResult PosixFileSystem::openFile(const ResolvedEntry& entry, FileAccess access) {
-  switch (entry.kind) {
-    case EntryKind::noDirectory: return {nullptr, FileFault::pathNotFound};
-    case EntryKind::missing: return {nullptr, FileFault::notFound};
-    case EntryKind::directory:
-    case EntryKind::other: return {nullptr, FileFault::other};
-    case EntryKind::ordinaryFile: break;
-  }
-  const int fd = openWithoutWaiting(entry.systemPath, openFlags(access));
+OpenResult PosixFileSystem::openFile(const std::string& path, FileAccess access) {
+  const int fd = openWithoutWaiting(path, openFlags(access));
   if (fd < 0) {
     const int error = errno;
     // Refused because something other than a regular file has taken the
-    // entry's place (a FIFO without a reader, a socket, a directory).
-    const auto now = typeAfterLinks(entry.systemPath);
-    if (now && *now != FileType::regular) {
-      return {nullptr, FileFault::other};
-    }
+    // file's place (a FIFO without a reader, a socket, a directory).
+    const Lookup<Followed> now = followLinks(path);
+    if (now.value && now.value->type != FileType::regular) return {nullptr, FileFault::other};
     return {nullptr, faultFromErrno(error)};
   }
-  if (const FileFault fault = checkOpened(fd, access); fault != FileFault::none) {
+  std::int64_t length = 0;
+  if (const FileFault fault = checkOpened(fd, access, length); fault != FileFault::none) {
     ::close(fd);
     return {nullptr, fault};
   }
-  return {std::make_unique<PosixOpenFile>(fd), FileFault::none};
+  return {std::make_unique<PosixOpenFile>(fd), FileFault::none, length};
 }
 
-FileFault PosixFileSystem::createFile(ResolvedEntry& entry) {
-  if (entry.kind == EntryKind::noDirectory) return FileFault::pathNotFound;
+FileFault PosixFileSystem::createFile(const std::string& path) {
   // A new entry or nothing: never through a link, never over what is there
   // (a dangling link included).
-  const int fd =
-      openWithoutWaiting(entry.systemPath, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+  const int fd = openWithoutWaiting(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
   if (fd < 0) return errno == EEXIST ? FileFault::other : faultFromErrno(errno);
   ::close(fd);
-  entry.kind = EntryKind::ordinaryFile;
   return FileFault::none;
 }
 

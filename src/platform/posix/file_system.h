@@ -10,15 +10,14 @@ namespace talliros {
 class PosixFileSystem final : public FileSystem {
  public:
   char currentDrive() override;
-  bool driveExists(char letter) override;
+  FileFault askDrive(char letter) override;
   std::optional<std::vector<std::string>> currentDirectory(char letter) override;
   std::optional<std::string> rootDirectory(char letter) override;
   std::string pathInside(const std::string& directory, std::string_view name) override;
-  std::optional<DirectoryEntry> entryNamed(const std::string& directory,
-                                           std::string_view name) override;
-  std::optional<std::vector<DirectoryEntry>> entriesOf(const std::string& directory) override;
-  OpenResult openFile(const ResolvedEntry& entry, FileAccess access) override;
-  FileFault createFile(ResolvedEntry& entry) override;
+  Lookup<DirectoryEntry> entryNamed(const std::string& directory, std::string_view name) override;
+  Lookup<std::vector<EntryNames>> entriesOf(const std::string& directory) override;
+  OpenResult openFile(const std::string& path, FileAccess access) override;
+  FileFault createFile(const std::string& path) override;
 };
 
 }  // namespace talliros

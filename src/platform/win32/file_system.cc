@@ -1,6 +1,7 @@
 #include "platform/win32/file_system.h"
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -33,6 +34,7 @@ constexpr std::array errorFaults = {
     ErrorFault{ERROR_READ_FAULT, FileFault::ioError},
     ErrorFault{ERROR_WRITE_FAULT, FileFault::ioError},
     ErrorFault{ERROR_GEN_FAILURE, FileFault::ioError},
+    ErrorFault{ERROR_IO_DEVICE, FileFault::ioError},
     ErrorFault{ERROR_NOT_DOS_DISK, FileFault::wrongMedium},
     ErrorFault{ERROR_UNRECOGNIZED_MEDIA, FileFault::wrongMedium},
     ErrorFault{ERROR_BAD_UNIT, FileFault::noDevice},
@@ -93,35 +95,76 @@ bool isLowSurrogate(char32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 // Whether the entry opens as a file on a disk. Its attributes do not say:
 // a FIFO is listed as an ordinary file (under Wine), and a device name opens
 // a device. The handle asks for no access, so the open neither waits nor
-// touches the file's contents.
-bool opensAsDiskFile(const std::wstring& path) {
+// touches the file's contents. An open refused for another reason than a
+// failing disk is left to the open of the data file to tell.
+Lookup<bool> opensAsDiskFile(const std::wstring& path) {
   const HANDLE handle =
       CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                   OPEN_EXISTING, 0, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return true;  // the open itself tells what is wrong
+  if (handle == INVALID_HANDLE_VALUE) {
+    const FileFault fault = lastFault();
+    if (isDiskFailure(fault)) return {std::nullopt, fault};
+    return {true};
+  }
   const bool disk = GetFileType(handle) == FILE_TYPE_DISK;
   CloseHandle(handle);
-  return disk;
+  return {disk};
+}
+
+// The names of an entry as the system gives them; a name the code page
+// cannot hold is left empty.
+EntryNames namesOf(std::wstring_view name, std::wstring_view shortName) {
+  EntryNames names;
+  names.name = programName(name).value_or("");
+  if (!shortName.empty()) names.shortName = programName(shortName).value_or("");
+  return names;
+}
+
+// Which real directory a path leads to: its volume and its index there.
+// The handle asks for no access and only reads the directory's record.
+Lookup<std::optional<FileIdentity>> directoryIdentity(const std::wstring& path) {
+  const HANDLE handle =
+      CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const FileFault fault = lastFault();
+    if (isDiskFailure(fault)) return {std::nullopt, fault};
+    return {std::optional<FileIdentity>{}};  // a directory all the same, not told apart
+  }
+  BY_HANDLE_FILE_INFORMATION information{};
+  std::optional<FileIdentity> identity;
+  if (GetFileInformationByHandle(handle, &information)) {
+    identity = FileIdentity{
+        information.dwVolumeSerialNumber,
+        (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow};
+  }
+  CloseHandle(handle);
+  return {identity};
 }
 
 // An entry of `directory` by its attributes and its names as the system
-// gives them; a name the code page cannot hold is left empty.
-DirectoryEntry entryOf(const std::string& directory, DWORD attributes, std::wstring_view name,
-                       std::wstring_view shortName) {
+// gives them.
+Lookup<DirectoryEntry> entryOf(const std::string& directory, DWORD attributes,
+                               std::wstring_view name, std::wstring_view shortName) {
   DirectoryEntry entry;
-  entry.name = programName(name).value_or("");
-  if (!shortName.empty()) entry.shortName = programName(shortName).value_or("");
+  entry.names = namesOf(name, shortName);
   entry.hidden = (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0;
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     entry.type = FileType::directory;
+    const Lookup<std::optional<FileIdentity>> identity =
+        directoryIdentity(systemTextOf(appendKept(directory, keptSystemText(name))));
+    if (!identity.value) return {std::nullopt, identity.fault};
+    entry.identity = *identity.value;
   } else if ((attributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) != 0) {
     entry.type = FileType::other;
   } else {
     // By its own name, which the literal path form reaches whatever it holds.
-    const bool disk = opensAsDiskFile(systemTextOf(appendKept(directory, keptSystemText(name))));
-    entry.type = disk ? FileType::regular : FileType::other;
+    const Lookup<bool> disk =
+        opensAsDiskFile(systemTextOf(appendKept(directory, keptSystemText(name))));
+    if (!disk.value) return {std::nullopt, disk.fault};
+    entry.type = *disk.value ? FileType::regular : FileType::other;
   }
-  return entry;
+  return {std::move(entry)};
 }
 
 // Reading only is what a read-only volume grants: a write refused there is
@@ -139,29 +182,34 @@ class Win32OpenFile final : public OpenFile {
   Win32OpenFile(const Win32OpenFile&) = delete;
   Win32OpenFile& operator=(const Win32OpenFile&) = delete;
 
-  FileFault seekTo(std::int64_t offset) override {
-    LARGE_INTEGER distance{};
-    distance.QuadPart = offset;
-    if (!SetFilePointerEx(handle_, distance, nullptr, FILE_BEGIN)) return lastFault();
-    return FileFault::none;
-  }
-
-  ReadResult readByte() override {
-    unsigned char byte = 0;
+  // Each request carries its offset (a synchronous handle moves its pointer
+  // there and transfers at once), so that a read or write is one request.
+  TransferResult readAt(std::int64_t offset, std::span<std::uint8_t> bytes) override {
+    OVERLAPPED at = overlappedAt(offset);
     DWORD got = 0;
-    if (ReadFile(handle_, &byte, 1, &got, nullptr)) {
-      return {static_cast<int>(got), byte, FileFault::none};
+    if (ReadFile(handle_, bytes.data(), static_cast<DWORD>(bytes.size()), &got, &at)) {
+      return {static_cast<int>(got), FileFault::none};
     }
-    if (GetLastError() == ERROR_HANDLE_EOF) return {0, 0, FileFault::none};
-    return {0, 0, lastFault()};
+    if (GetLastError() == ERROR_HANDLE_EOF) return {0, FileFault::none};
+    return {0, lastFault()};
   }
 
-  WriteResult writeByte(std::uint8_t value) override {
+  TransferResult writeAt(std::int64_t offset, std::span<const std::uint8_t> bytes) override {
+    OVERLAPPED at = overlappedAt(offset);
     DWORD written = 0;
-    if (WriteFile(handle_, &value, 1, &written, nullptr)) {
+    if (WriteFile(handle_, bytes.data(), static_cast<DWORD>(bytes.size()), &written, &at)) {
       return {static_cast<int>(written), FileFault::none};
     }
     return {0, writeFault(GetLastError())};
+  }
+
+  FileFault cutTo(std::int64_t length) override {
+    LARGE_INTEGER distance{};
+    distance.QuadPart = length;
+    if (!SetFilePointerEx(handle_, distance, nullptr, FILE_BEGIN) || !SetEndOfFile(handle_)) {
+      return writeFault(GetLastError());
+    }
+    return FileFault::none;
   }
 
   FileFault flushToMedium() override {
@@ -176,6 +224,13 @@ class Win32OpenFile final : public OpenFile {
   }
 
  private:
+  static OVERLAPPED overlappedAt(std::int64_t offset) {
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(static_cast<std::uint64_t>(offset) & 0xFFFFFFFFu);
+    at.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(offset) >> 32);
+    return at;
+  }
+
   FileFault writeFault(DWORD error) const {
     if (error == ERROR_ACCESS_DENIED && onReadOnlyVolume(handle_)) return FileFault::writeProtected;
     return faultFromWin32Error(error);
@@ -275,14 +330,17 @@ char Win32FileSystem::currentDrive() {
   return driveLetter(static_cast<char>(directory[0]));
 }
 
-bool Win32FileSystem::driveExists(char letter) {
+FileFault Win32FileSystem::askDrive(char letter) {
   const char drive = driveLetter(letter);
-  if (drive == '\0') return false;
+  if (drive == '\0') return FileFault::noDevice;
   const std::wstring root = systemTextOf(*rootDirectory(drive));
   ULARGE_INTEGER available{};
   ULARGE_INTEGER total{};
   ULARGE_INTEGER free{};
-  return GetDiskFreeSpaceExW(root.c_str(), &available, &total, &free) != 0;
+  if (GetDiskFreeSpaceExW(root.c_str(), &available, &total, &free)) return FileFault::none;
+  // A drive without its disk (ERROR_NOT_READY) is a drive all the same.
+  const FileFault fault = lastFault();
+  return isDiskFailure(fault) ? fault : FileFault::noDevice;
 }
 
 std::optional<std::vector<std::string>> Win32FileSystem::currentDirectory(char letter) {
@@ -331,12 +389,12 @@ std::string Win32FileSystem::pathInside(const std::string& directory, std::strin
   return joinPath(directory, name);
 }
 
-std::optional<DirectoryEntry> Win32FileSystem::entryNamed(const std::string& directory,
-                                                          std::string_view name) {
+Lookup<DirectoryEntry> Win32FileSystem::entryNamed(const std::string& directory,
+                                                   std::string_view name) {
   // No entry's name holds these, and the search would read some as its
   // own wildcards.
   if (name.empty() || name.find_first_of("*?<>\"\\/") != std::string_view::npos) {
-    return std::nullopt;
+    return {std::nullopt, FileFault::notFound};
   }
   const std::wstring path = systemTextOf(joinPath(directory, name));
   // The search for one name gives the entry's own names; in a directory
@@ -348,19 +406,19 @@ std::optional<DirectoryEntry> Win32FileSystem::entryNamed(const std::string& dir
     FindClose(search);
     return entryOf(directory, found.dwFileAttributes, found.cFileName, found.cAlternateFileName);
   }
+  if (const FileFault fault = lastFault(); isDiskFailure(fault)) return {std::nullopt, fault};
   const DWORD attributes = GetFileAttributesW(path.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return std::nullopt;
+  if (attributes == INVALID_FILE_ATTRIBUTES) return {std::nullopt, lastFault()};
   return entryOf(directory, attributes, systemName(name), {});
 }
 
-std::optional<std::string> Win32FileSystem::currentDirectoryInside(const std::string& directory,
-                                                                   std::string_view component) {
+Lookup<std::string> Win32FileSystem::currentDirectoryInside(const std::string& directory,
+                                                            std::string_view component) {
   std::string path = appendKept(directory, component);
   const DWORD attributes = GetFileAttributesW(systemTextOf(path).c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-    return std::nullopt;
-  }
-  return path;
+  if (attributes == INVALID_FILE_ATTRIBUTES) return {std::nullopt, lastFault()};
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return {std::nullopt, FileFault::notFound};
+  return {std::move(path)};
 }
 
 std::optional<bool> Win32FileSystem::comparesAsSame(std::string_view wanted,
@@ -370,43 +428,46 @@ std::optional<bool> Win32FileSystem::comparesAsSame(std::string_view wanted,
 
 // The listing is the system's whole one ("*"): its own wildcard matching,
 // which also takes long names, never chooses.
-std::optional<std::vector<DirectoryEntry>> Win32FileSystem::entriesOf(
-    const std::string& directory) {
-  std::vector<DirectoryEntry> entries;
+Lookup<std::vector<EntryNames>> Win32FileSystem::entriesOf(const std::string& directory) {
+  std::vector<EntryNames> entries;
   WIN32_FIND_DATAW found{};
   const HANDLE search = FindFirstFileW(systemTextOf(joinPath(directory, "*")).c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) {
-    if (GetLastError() == ERROR_FILE_NOT_FOUND) return entries;
-    return std::nullopt;
+    if (GetLastError() == ERROR_FILE_NOT_FOUND) return {std::move(entries)};
+    return {std::nullopt, lastFault()};
   }
   do {
     const std::wstring_view name = found.cFileName;
     if (name == L"." || name == L"..") continue;
-    entries.push_back(entryOf(directory, found.dwFileAttributes, name, found.cAlternateFileName));
+    entries.push_back(namesOf(name, found.cAlternateFileName));
   } while (FindNextFileW(search, &found));
+  const DWORD error = GetLastError();
   FindClose(search);
-  return entries;
+  if (error != ERROR_NO_MORE_FILES) return {std::nullopt, faultFromWin32Error(error)};
+  return {std::move(entries)};
 }
 
-OpenResult Win32FileSystem::openFile(const ResolvedEntry& entry, FileAccess access) {
-  switch (entry.kind) {
-    case EntryKind::ordinaryFile: break;
-    case EntryKind::missing: return {nullptr, FileFault::notFound};
-    case EntryKind::noDirectory: return {nullptr, FileFault::pathNotFound};
-    case EntryKind::directory:
-    case EntryKind::other: return {nullptr, FileFault::other};
-  }
-  const std::wstring path = systemTextOf(entry.systemPath);
+OpenResult Win32FileSystem::openFile(const std::string& path, FileAccess access) {
+  const std::wstring systemPath = systemTextOf(path);
   if (access != FileAccess::readOnly) {
     // The read-only attribute refuses writing to everyone; the system itself
     // lets some users past it.
-    const DWORD attributes = GetFileAttributesW(path.c_str());
+    const DWORD attributes = GetFileAttributesW(systemPath.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return {nullptr, lastFault()};
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return {nullptr, FileFault::other};
     if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) return {nullptr, FileFault::accessDenied};
   }
-  const HANDLE handle = CreateFileW(path.c_str(), desiredAccess(access), shareWithOthers, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return {nullptr, lastFault()};
+  const HANDLE handle = CreateFileW(systemPath.c_str(), desiredAccess(access), shareWithOthers,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    // A folder is refused as no file, not as a file that may not be opened.
+    const DWORD attributes = GetFileAttributesW(systemPath.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      return {nullptr, FileFault::other};
+    }
+    return {nullptr, faultFromWin32Error(error)};
+  }
   auto file = std::make_unique<Win32OpenFile>(handle);
   // A FIFO listed as a file, or a device name, opens as something else; and
   // what was opened is checked itself, in case the entry was replaced since
@@ -417,19 +478,17 @@ OpenResult Win32FileSystem::openFile(const ResolvedEntry& entry, FileAccess acce
       (opened.dwFileAttributes & (notOrdinary & ~FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
     return {nullptr, FileFault::other};
   }
-  return {std::move(file), FileFault::none};
+  const std::int64_t length = static_cast<std::int64_t>(
+      (static_cast<std::uint64_t>(opened.nFileSizeHigh) << 32) | opened.nFileSizeLow);
+  return {std::move(file), FileFault::none, length};
 }
 
-FileFault Win32FileSystem::createFile(ResolvedEntry& entry) {
-  if (entry.kind == EntryKind::noDirectory) return FileFault::pathNotFound;
-  if (entry.kind != EntryKind::missing) return FileFault::other;
-  const HANDLE handle =
-      CreateFileW(systemTextOf(entry.systemPath).c_str(), GENERIC_WRITE, shareWithOthers, nullptr,
-                  CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+FileFault Win32FileSystem::createFile(const std::string& path) {
+  const HANDLE handle = CreateFileW(systemTextOf(path).c_str(), GENERIC_WRITE, shareWithOthers,
+                                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   // An entry of that name that is there already (ERROR_FILE_EXISTS) is `other`.
   if (handle == INVALID_HANDLE_VALUE) return lastFault();
   CloseHandle(handle);
-  entry.kind = EntryKind::ordinaryFile;
   return FileFault::none;
 }
 

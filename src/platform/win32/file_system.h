@@ -22,19 +22,18 @@ namespace talliros {
 class Win32FileSystem final : public FileSystem {
  public:
   char currentDrive() override;
-  bool driveExists(char letter) override;
+  FileFault askDrive(char letter) override;
   std::optional<std::vector<std::string>> currentDirectory(char letter) override;
   std::size_t lengthAsGiven(std::string_view component) override;
   std::optional<std::string> rootDirectory(char letter) override;
   std::string pathInside(const std::string& directory, std::string_view name) override;
-  std::optional<DirectoryEntry> entryNamed(const std::string& directory,
-                                           std::string_view name) override;
-  std::optional<std::string> currentDirectoryInside(const std::string& directory,
-                                                    std::string_view component) override;
-  std::optional<std::vector<DirectoryEntry>> entriesOf(const std::string& directory) override;
+  Lookup<DirectoryEntry> entryNamed(const std::string& directory, std::string_view name) override;
+  Lookup<std::string> currentDirectoryInside(const std::string& directory,
+                                             std::string_view component) override;
+  Lookup<std::vector<EntryNames>> entriesOf(const std::string& directory) override;
   std::optional<bool> comparesAsSame(std::string_view wanted, std::string_view realName) override;
-  OpenResult openFile(const ResolvedEntry& entry, FileAccess access) override;
-  FileFault createFile(ResolvedEntry& entry) override;
+  OpenResult openFile(const std::string& path, FileAccess access) override;
+  FileFault createFile(const std::string& path) override;
 };
 
 // The system's reason for a refusal, in the program's terms.

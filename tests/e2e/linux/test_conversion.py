@@ -59,21 +59,33 @@ class Refusals(lx.ProgramTest):
 
 class FileSizeLimit(lx.ProgramTest):
     def test_a_file_that_may_not_grow_is_a_full_disk(self):
-        # Under a file size limit the pass meets "Disk full" at its first write
-        # past the limit, rather than being killed with the file half done.
-        limit = 1024
-        data = h.data_file(random.Random(1024), h.TK931HD, 1000, h.LOW_CHANNELS)
-        self.write_file("radio.f90", data)
+        """Under a file size limit the pass meets "Disk full" at its first
+        write past the limit, rather than being killed with the file half
+        done. A limit inside an entry lets the write take its low byte only:
+        the entry is put back as it was, the file cut back to its old
+        length."""
+        layout = h.TK931HD
+        cases = [
+            # (the file's length, the limit, the entries converted)
+            (1000, 1024, 30),  # the entry at 1136 finds no room at all
+            (1000, 1137, 30),  # the entry at 1136 gets its low byte only, past the old end
+            (1137, 1137, 30),  # the entry at 1136 lies across the old end
+        ]
+        for length, limit, entries in cases:
+            with self.subTest(length=length, limit=limit):
+                data = h.data_file(random.Random(length), layout, length, h.LOW_CHANNELS)
+                self.write_file("radio.f90", data)
 
-        def limited():
-            resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+                def limited():
+                    resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
 
-        done = self.redirected(b"radio.f90\r", preexec_fn=limited)
-        expected = h.redirected_dialogue(["radio.f90"], h.crlf(
-            [h.TK931HD.processing, "", h.report("Disk full")]))
-        self.assertRedirectedOutput(done, expected, 255)
-        # The entries within the old length are converted; nothing grew.
-        self.assertEqual(self.read_file("radio.f90"), h.converted(data, h.TK931HD)[:len(data)])
+                done = self.redirected(b"radio.f90\r", preexec_fn=limited)
+                expected = h.redirected_dialogue(["radio.f90"], h.crlf(
+                    [layout.processing, "", h.report("Disk full")]))
+                self.assertRedirectedOutput(done, expected, 255)
+                # The entries before it are converted; nothing grew.
+                self.assertEqual(self.read_file("radio.f90"),
+                                 h.converted(data, layout, entries=entries))
 
 
 class ClosedStreams(lx.ProgramTest):
@@ -122,20 +134,18 @@ class Breaks(lx.ProgramTest):
 
     @unittest.skipIf(shutil.which("strace") is None, "strace is not installed")
     def test_signal_during_the_pass_leaves_whole_entries(self):
-        """strace delivers the signal as the program enters one write of the
-        data file; the entry being written is finished, and the pass stops
-        right after it."""
+        """strace delivers the signal as the program enters the write of one
+        entry; that write is made, and the pass stops right after it."""
         layout = h.TK931
         data = h.data_file(random.Random(2), layout, layout.length, h.LOW_CHANNELS)
-        self.assertEqual(self.data_file_writes(layout, data), 2 * len(layout.entry_offsets))
+        self.assertEqual(self.data_file_writes(layout, data), len(layout.entry_offsets))
         for number in BREAK_SIGNALS:
-            for entry, byte in ((0, "low"), (5, "low"), (5, "high"), (23, "low")):
-                with self.subTest(signal.Signals(number).name, entry=entry, byte=byte):
+            for entry in (0, 5, 23):
+                with self.subTest(signal.Signals(number).name, entry=entry):
                     self.write_file("radio.b90", data)
-                    when = 2 * entry + (byte == "high") + 1
                     done = lx.run_traced(self.workdir, [
                         "-e", "trace=pwrite64",
-                        "-e", "inject=pwrite64:signal=%d:when=%d" % (number, when)])
+                        "-e", "inject=pwrite64:signal=%d:when=%d" % (number, entry + 1)])
                     after = h.redirected_dialogue(["radio.b90"], h.crlf([layout.processing]))
                     self.assertRedirectedOutput(done, after + h.BREAK, 0)
                     self.assertEqual(self.read_file("radio.b90"),
@@ -143,12 +153,17 @@ class Breaks(lx.ProgramTest):
 
     def data_file_writes(self, layout, data):
         """How many writes the program makes; each is a positioned write of
-        one byte of the data file."""
+        one entry of the data file, both its bytes, at the entry's offset."""
         self.write_file("radio.b90", data)
         calls = lx.traced_calls(self.workdir, "pwrite64")
-        self.assertTrue(all(re.match(r"pwrite64\(\d+</.*/radio\.b90>, \"[^\"]*\", 1, \d+\)", line)
-                            for line in calls), calls[:3])
+        found = [_ENTRY_WRITE.match(line) for line in calls]
+        self.assertTrue(all(found), calls[:3])
+        self.assertEqual([int(write.group(1)) for write in found], layout.entry_offsets)
         return len(calls)
+
+
+# One positioned write of an entry's two bytes, as strace -y logs it.
+_ENTRY_WRITE = re.compile(r'pwrite64\(\d+</.*/radio\.b90>, "(?:[^"\\]|\\.)*", 2, (\d+)\) += 2$')
 
 
 # One line of strace -y: a call on a descriptor, its first string argument
@@ -213,7 +228,7 @@ class OnTheMedium(lx.ProgramTest):
                     done, h.redirected_dialogue(["radio." + layout.tag], printed(layout, data)), 0)
                 self.assertEqual(after, h.converted(data, layout))
                 self.assertEqual(on_the_file(requests),
-                                 ["pwrite64"] * 2 * len(layout.entry_offsets)
+                                 ["pwrite64"] * len(layout.entry_offsets)
                                  + ["fdatasync", "close"])
                 self.assertEqual(requests[requests.index("close") + 1:],
                                  ["say " + h.COMPLETE + "\\r\\n"])
@@ -261,24 +276,24 @@ class OnTheMedium(lx.ProgramTest):
         self.assertEqual(after, h.converted(data, layout))
 
     def test_the_ending_after_a_break_or_a_failed_write_flushes_too(self):
-        """A break at entry 5's low byte finishes that entry; a full disk at
-        its high byte puts its low byte back. Either way the entries written
-        are put on the medium, and a failure of that is reported: never an
-        exit status of 0 for a file whose bytes may be lost."""
+        """A break as entry 5 is written stops the pass right after it; a
+        full disk at entry 5 leaves it as it was. Either way the entries
+        written are put on the medium, and a failure of that is reported:
+        never an exit status of 0 for a file whose bytes may be lost."""
         layout = h.TK931
         data = h.data_file(random.Random(17), layout, layout.length, h.LOW_CHANNELS)
         processing = h.redirected_dialogue(["radio.b90"], h.crlf([layout.processing]))
         disk_full = h.crlf(["", h.report("Disk full")])
         cases = [
             # (injections, output, status, entries converted, writes made)
-            (["pwrite64:signal=SIGINT:when=9"], processing + h.BREAK, 0, 5, 10),
-            (["pwrite64:signal=SIGINT:when=9", "fdatasync:error=EIO"],
-             processing + h.BREAK + h.crlf(["", h.report("Device fault")]), 255, 5, 10),
-            (["pwrite64:error=ENOSPC:when=10"], processing + disk_full, 255, 4, 11),
+            (["pwrite64:signal=SIGINT:when=5"], processing + h.BREAK, 0, 5, 5),
+            (["pwrite64:signal=SIGINT:when=5", "fdatasync:error=EIO"],
+             processing + h.BREAK + h.crlf(["", h.report("Device fault")]), 255, 5, 5),
+            (["pwrite64:error=ENOSPC:when=5"], processing + disk_full, 255, 4, 5),
             # The failure reported is the write's; the flush failing too
             # adds no second report.
-            (["pwrite64:error=ENOSPC:when=10", "fdatasync:error=EIO"],
-             processing + disk_full, 255, 4, 11),
+            (["pwrite64:error=ENOSPC:when=5", "fdatasync:error=EIO"],
+             processing + disk_full, 255, 4, 5),
         ]
         for injections, output, status, entries, writes in cases:
             with self.subTest(" ".join(injections)):

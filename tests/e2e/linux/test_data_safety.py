@@ -12,6 +12,7 @@ import contextlib
 import os
 import random
 import shutil
+import signal
 import stat
 import subprocess
 import sys
@@ -220,6 +221,77 @@ class NeverWaits(lx.ProgramTest):
                 os.mkfifo(self.path("radio.b90"), 0o666)
                 done = self.redirected(b"radio.b90\r", preexec_fn=preexec)
                 self.assertRedirectedOutput(done, NOT_FOUND, 0)
+
+
+@unittest.skipIf(shutil.which("strace") is None, "strace is not installed")
+class KilledDuringThePass(lx.ProgramTest):
+    def test_every_entry_is_whole_whatever_write_the_kill_comes_at(self):
+        """strace kills the program (SIGKILL, which nothing can hold off) as
+        it is about to make each write of the data file in turn, the write
+        not made: each entry is then as it was or converted, the converted
+        ones first, and nothing else of the file changed."""
+        layout = h.TK931
+        for when in range(1, len(layout.entry_offsets) + 1):
+            with self.subTest(write=when):
+                self.write_file("radio.b90", DATA)
+                done = lx.run_traced(self.workdir, [
+                    "-e", "trace=pwrite64",
+                    "-e", "inject=pwrite64:signal=SIGKILL:when=%d" % when])
+                self.assertEqual(done.returncode, -signal.SIGKILL, done.stdout)
+                after = self.read_file("radio.b90")
+                torn = [offset for offset in layout.entry_offsets
+                        if after[offset:offset + 2] not in (DATA[offset:offset + 2],
+                                                            CONVERTED[offset:offset + 2])]
+                self.assertEqual(torn, [], "entries neither as they were nor converted")
+                self.assertEqual(after, h.converted(DATA, layout, entries=when - 1))
+
+
+class TheFileTheUserNamed(lx.ProgramTest):
+    """Among names that differ only in case, the one spelt as typed is the
+    file named; then the one in capitals; then the first in byte order. A
+    directory that leads nowhere gives way to the next one of its name."""
+
+    def test_the_spelling_typed_wins(self):
+        cases = {  # typed -> the file converted
+            "radio.b90": "radio.b90",
+            "Radio.B90": "Radio.B90",
+            "rADIO.b90": "Radio.B90",  # neither spelt so: the first in byte order
+        }
+        for typed, named in cases.items():
+            with self.subTest(typed):
+                self.use_fresh_directory()
+                self.write_file("radio.b90", DATA)
+                self.write_file("Radio.B90", DATA)
+                done = self.redirected((typed + "\r").encode())
+                self.assertRedirectedOutput(done, h.redirected_dialogue(
+                    [typed], h.crlf([h.TK931.processing, h.COMPLETE])), 0)
+                for name in ("radio.b90", "Radio.B90"):
+                    self.assertEqual(self.read_file(name), CONVERTED if name == named else DATA,
+                                     name)
+
+    def test_a_directory_that_leads_nowhere_gives_way(self):
+        for typed in ("data\\radio.b90", "Data\\radio.b90", "DATA\\RADIO.B90"):
+            with self.subTest(typed):
+                self.use_fresh_directory()
+                os.mkdir(self.path("Data"))
+                os.mkdir(self.path("data"))
+                self.write_file("data/radio.b90", DATA)
+                done = self.redirected((typed + "\r").encode())
+                self.assertRedirectedOutput(done, h.redirected_dialogue(
+                    [typed], h.crlf([h.TK931.processing, h.COMPLETE])), 0)
+                self.assertEqual(self.read_file("data/radio.b90"), CONVERTED)
+                self.assertEqual(os.listdir(self.path("Data")), [])
+
+    def test_links_back_to_a_directory_are_each_tried_once(self):
+        # Every path through d and D leads back here: tried one way each,
+        # the walk ends at once with "not found" (two ways at each of 25
+        # steps would take longer than the test may).
+        os.symlink(".", self.path("d"))
+        os.symlink(".", self.path("D"))
+        typed = "d\\" * 25 + "radio.b90"
+        done = self.redirected((typed + "\r").encode())
+        self.assertRedirectedOutput(done, h.redirected_dialogue(
+            [typed], h.crlf([h.not_found(typed)])), 0)
 
 
 class BreakDuringTheOpen(lx.ProgramTest):

@@ -1,8 +1,11 @@
-"""Run-time errors that only a special file system brings about: the data
-file on a read-only medium and on a full one. Each run mounts a small tmpfs
-in a private mount namespace (nothing of it is seen outside), sets the data
-file up there, runs the program with redirected streams and copies the file
-out before the namespace goes away. Needs the superuser.
+"""Run-time errors that only a failing or a special file system brings
+about. A disk that fails while the name is looked up, made to fail by
+strace, ends the existence test with the failure's error, never with "not
+found". The data file on a read-only medium and on a full one: each run
+mounts a small tmpfs in a private mount namespace (nothing of it is seen
+outside), sets the data file up there, runs the program with redirected
+streams and copies the file out before the namespace goes away; these need
+the superuser.
 
 On tmpfs room is taken a page at a time, and every entry of either model
 lies in the file's first page: a file that already holds data needs no room
@@ -182,6 +185,72 @@ def check_case(test, description):
         test.assertEqual(result, before)
     else:
         test.assertEqual(half_written_entries(before, result, layout), [])
+
+
+# errno -> the report's message, for a failure of the disk during a lookup.
+LOOKUP_FAILURES = {"EIO": "Device I/O error", "ENOMEDIUM": "Disk not ready",
+                   "EMEDIUMTYPE": "Disk-media error", "ENXIO": "Device unavailable"}
+LOOKUP_DATA = h.data_file(random.Random(57), h.TK931, h.TK931.length, h.LOW_CHANNELS)
+
+
+@unittest.skipIf(shutil.which("strace") is None, "strace is not installed")
+class LookupFailures(lx.ProgramTest):
+    """strace makes one request of the lookup fail (-P: only those that name
+    the entry given); radio.b90 is typed, and the file is there."""
+
+    # what fails -> (the data file's real name, what strace is told to fail:
+    # the request and the entry of the working directory it names, "" for
+    # the working directory itself)
+    CASES = {
+        "the stat of the file": ("RADIO.B90", "newfstatat", "RADIO.B90"),
+        "the stat of a directory of the path": ("DATA/RADIO.B90", "newfstatat", "DATA"),
+        "the stat of the working directory": ("RADIO.B90", "newfstatat", ""),
+        # Radio.b90 is found only by reading the directory.
+        "the open of the directory": ("Radio.b90", "openat", ""),
+        "the listing": ("Radio.b90", "getdents64", ""),
+    }
+
+    def run_failing(self, real, call, entry, error):
+        self.use_fresh_directory()
+        if "/" in real:
+            os.makedirs(self.path(os.path.dirname(real)))
+        self.write_file(real, LOOKUP_DATA)
+        typed = "data\\radio.b90" if "/" in real else "radio.b90"
+        target = self.path(entry) if entry else self.workdir
+        done = lx.run_traced(self.workdir, [
+            "-P", target, "-e", "trace=" + call,
+            "-e", "inject=%s:error=%s" % (call, error)], stdin=(typed + "\r").encode())
+        self.assertEqual(self.read_file(real), LOOKUP_DATA)
+        return done, typed
+
+    def test_a_failing_disk_is_no_missing_file(self):
+        for description, (real, call, entry) in self.CASES.items():
+            for error, message in LOOKUP_FAILURES.items():
+                with self.subTest(description, error=error):
+                    done, typed = self.run_failing(real, call, entry, error)
+                    expected = h.crlf(["", h.report(message)])
+                    self.assertRedirectedOutput(done, h.redirected_dialogue([typed], expected),
+                                                255)
+
+    def test_a_lookup_that_may_not_be_made_is_a_name_not_found(self):
+        for description, (real, call, entry) in self.CASES.items():
+            with self.subTest(description):
+                done, typed = self.run_failing(real, call, entry, "EACCES")
+                expected = h.crlf([h.not_found(typed)])
+                self.assertRedirectedOutput(done, h.redirected_dialogue([typed], expected), 0)
+
+    def test_a_failing_entry_that_is_not_asked_about_ends_nothing(self):
+        # Only the entries whose names can stand for the typed one are
+        # looked at: a sibling that fails is never asked about.
+        self.write_file("Radio.b90", LOOKUP_DATA)
+        self.write_file("other.b90", LOOKUP_DATA)
+        done = lx.run_traced(self.workdir, [
+            "-P", self.path("other.b90"), "-e", "trace=newfstatat",
+            "-e", "inject=newfstatat:error=EIO"])
+        expected = h.redirected_dialogue(["radio.b90"], h.crlf([h.TK931.processing, h.COMPLETE]))
+        self.assertRedirectedOutput(done, expected, 0)
+        self.assertEqual(self.read_file("Radio.b90"), h.converted(LOOKUP_DATA, h.TK931))
+        self.assertEqual(self.read_file("other.b90"), LOOKUP_DATA)
 
 
 class DiskFaults(lx.ProgramTest):

@@ -194,10 +194,10 @@ class StopDuringThePass(lx.ProgramTest):
 
     def test_stop_waits_for_the_whole_entry(self):
         layout = h.TK931
-        for entry, byte in ((0, "low"), (5, "low"), (5, "high")):
-            with self.subTest(entry=entry, byte=byte):
+        for entry in (0, 5):
+            with self.subTest(entry=entry):
                 self.write_file("radio.b90", DATA)
-                tracer, pid, log = self.traced_program(2 * entry + (byte == "high") + 1)
+                tracer, pid, log = self.traced_program(entry + 1)
                 tracer.stdin.write(b"radio.b90\r")
                 tracer.stdin.close()
                 self.wait_until_stopped(log)

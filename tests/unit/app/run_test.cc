@@ -212,13 +212,13 @@ TEST_F(EndingTest, TheEndClosesTheDataFileAndReportsAFailingClose) {
   startConsole(true, true);
   Ended ended = runToTheEnd([&] {
     openByteFile(dataFile, "radio.b90", disk);
-    writeByteAt(dataFile, 1, 'w');
+    writeEntryAt(dataFile, 1, {'w', 'x'}, {'r', 0});
     breakProgram();
   });
   EXPECT_EQ(ended.exitStatus, 0);
   EXPECT_EQ(dataFile.handle, nullptr);
   EXPECT_EQ(disk.openHandles(), 0);
-  EXPECT_EQ(disk.contents("C:\\RADIO.B90"), "w");
+  EXPECT_EQ(disk.contents("C:\\RADIO.B90"), "wx");
   EXPECT_EQ(terminal.output(), "*Break*");
 
   // A failing close is reported once, and the end goes on without it.

@@ -1,7 +1,7 @@
 // The conversion pass on the in-memory disk: every entry of the layout
-// converted, every other byte kept, short files lengthened, the file put on
-// the medium and closed before "Process Complete", and a failure at any
-// request leaving only whole entries behind.
+// converted in one read and one write, every other byte kept, short files
+// lengthened, the file put on the medium and closed before "Process
+// Complete", and a failure at any request leaving only whole entries behind.
 
 #include "conversion/conversion_pass.h"
 
@@ -170,21 +170,16 @@ TEST_F(ConversionPass, FilesOfTheSmallestLengthOrShorterEndAtIt) {
   EXPECT_NE(word(after, 150), word(original, 150));  // entries below 300 were converted
 }
 
-TEST_F(ConversionPass, MakesOneRequestPerByteAndMovesThePointerOncePerEntry) {
+TEST_F(ConversionPass, MakesOneReadAndOneWritePerEntry) {
   for (const ModelLayout* layout : layouts) {
     SCOPED_TRACE(layout->processingLine);
     write("radio.bin", plantedFile(*layout, 2500, 6));
     FaultyFileSystem counting(disk);
     run(*layout, "radio.bin", counting);
     const int entries = static_cast<int>(entryOffsets(*layout).size());
-    const int blocks = layout->tag == "B90" ? 6 : 10;
     EXPECT_EQ(counting.calls(FileCall::open), 1);
-    EXPECT_EQ(counting.calls(FileCall::read), 2 * entries);
-    EXPECT_EQ(counting.calls(FileCall::write), 2 * entries);
-    // One move to each entry's low byte for the writes, one to each block's
-    // first entry for the reads; a high byte and the next entry's low byte
-    // follow where the pointer already stands.
-    EXPECT_EQ(counting.calls(FileCall::seek), entries + blocks);
+    EXPECT_EQ(counting.calls(FileCall::read), entries);
+    EXPECT_EQ(counting.calls(FileCall::write), entries);
     EXPECT_EQ(counting.calls(FileCall::flush), 1);
     EXPECT_EQ(counting.calls(FileCall::close), 1);
   }
@@ -206,7 +201,7 @@ TEST_F(ConversionPass, EveryWriteThenTheFlushThenTheCloseThenProcessComplete) {
     EXPECT_EQ(run(*layout, "radio.bin", faulty), processing(*layout) + notice + complete);
     const auto lastWrite = std::find(calls.rbegin(), calls.rend(), FileCall::write).base();
     EXPECT_EQ(std::count(calls.begin(), calls.end(), FileCall::write),
-              2 * static_cast<long>(entryOffsets(*layout).size()));
+              static_cast<long>(entryOffsets(*layout).size()));
     EXPECT_EQ(std::vector<FileCall>(lastWrite, calls.end()),
               (std::vector<FileCall>{FileCall::flush, FileCall::close}));
     EXPECT_EQ(std::count(completeShown.begin(), completeShown.end(), true), 0);
@@ -227,25 +222,20 @@ TEST_F(ConversionPass, AFailureLeavesOnlyWholeEntriesBehind) {
         {FileCall::open, 3, FileFault::sharingOrLock}},
        0,
        "Permission denied"},
-      {"first low byte read", {{FileCall::read, 1, FileFault::ioError}}, 0, "Device I/O error"},
-      {"first high byte read", {{FileCall::read, 2, FileFault::ioError}}, 0, "Device I/O error"},
-      {"high byte read of entry 9",
-       {{FileCall::read, 18, FileFault::accessDenied}},
+      {"first read", {{FileCall::read, 1, FileFault::ioError}}, 0, "Device I/O error"},
+      {"read of entry 9",
+       {{FileCall::read, 9, FileFault::accessDenied}},
        8,
        "Path/File access error"},
-      {"first low byte write", {{FileCall::write, 1, FileFault::ioError}}, 0, "Device fault"},
-      {"first high byte write", {{FileCall::write, 2, FileFault::ioError}}, 0, "Device fault"},
-      {"high byte write of entry 5", {{FileCall::write, 10, FileFault::none}}, 4, "Disk full"},
-      {"low byte write of entry 6", {{FileCall::write, 11, FileFault::diskFull}}, 5, "Disk full"},
-      {"last high byte write",
-       {{FileCall::write, 48, FileFault::sharingOrLock}},
-       23,
-       "Permission denied"},
-      {"move to entry 2's low byte",
-       {{FileCall::seek, 3, FileFault::other}},
-       1,
-       "Bad record number"},
-      {"move to the second block", {{FileCall::seek, 6, FileFault::other}}, 4, "Bad record number"},
+      {"first write", {{FileCall::write, 1, FileFault::ioError}}, 0, "Device fault"},
+      {"write of entry 2", {{FileCall::write, 2, FileFault::ioError}}, 1, "Device fault"},
+      {"write of entry 5 took nothing", {{FileCall::write, 5, FileFault::none}}, 4, "Disk full"},
+      {"write of entry 6 took its low byte only",
+       {{FileCall::write, 6, FileFault::none, 1}},
+       5,
+       "Disk full"},
+      {"write of entry 7 disk full", {{FileCall::write, 7, FileFault::diskFull}}, 6, "Disk full"},
+      {"last write", {{FileCall::write, 24, FileFault::sharingOrLock}}, 23, "Permission denied"},
       {"close", {{FileCall::close, 1, FileFault::ioError}}, 24, "Device I/O error"},
       // Putting the file on the medium fails as a write does; every entry
       // reached the system before.

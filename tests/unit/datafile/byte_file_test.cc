@@ -1,7 +1,7 @@
-// The byte-addressed data file on the in-memory disk: reads and writes at
-// 1-based positions, the ends of the file, refused positions and values,
+// The data file on the in-memory disk: entries read and written at 1-based
+// positions in one request each, the ends of the file, refused positions,
 // the open's rules and fallbacks, the one entry it resolves, every
-// refusal's message, the requests that setting the file pointer costs, and
+// refusal's message, an entry the medium takes only half of put back, and
 // a written file put on the medium before every close.
 
 #include "datafile/byte_file.h"
@@ -43,6 +43,22 @@ std::optional<std::string> reportOfStep(const std::function<void()>& step) {
 
 // The working directory of drive C.
 const std::string here = "C:\\WORK\\";
+
+// The entry of a file's bytes at a 1-based position, as the file layer
+// reads it: 0 past the end.
+EntryBytes entryOf(const std::string& bytes, std::size_t position) {
+  const auto at = [&bytes](std::size_t offset) {
+    return offset < bytes.size() ? static_cast<std::uint8_t>(bytes[offset]) : std::uint8_t{0};
+  };
+  return {at(position - 1), at(position)};
+}
+
+// Writes the entry read at the position back with a new low byte, as the
+// pass writes an entry back.
+void replaceLowByte(ByteFile& file, Position position, std::uint8_t low) {
+  const EntryBytes was = readEntryAt(file, position);
+  writeEntryAt(file, position, {low, was.high}, was);
+}
 
 // Marks each flush and each close on stderr, where a death test sees them
 // among what the program printed, in order.
@@ -90,22 +106,26 @@ class ByteFileTest : public ::testing::Test {
   ByteFile file;
 };
 
-TEST_F(ByteFileTest, ReadsAndWritesSingleBytesAtOneBasedPositions) {
-  ByteFile& data = open("data.b90", disk);
+TEST_F(ByteFileTest, ReadsAndWritesEntriesAtOneBasedPositions) {
+  FaultyFileSystem counting(disk);
+  ByteFile& data = open("data.b90", counting);
   EXPECT_EQ(data.access, FileAccess::readWrite);
-  EXPECT_EQ(readByteAt(data, 1), static_cast<std::uint8_t>(hundred[0]));
-  EXPECT_EQ(readByteAt(data, 100), static_cast<std::uint8_t>(hundred[99]));
-  EXPECT_EQ(readByteAt(data, 50), static_cast<std::uint8_t>(hundred[49]));
-  writeByteAt(data, 1, 0);
-  writeByteAt(data, 51, 255);
-  writeByteAt(data, 100, 0x41);
+  EXPECT_EQ(readEntryAt(data, 1), entryOf(hundred, 1));
+  EXPECT_EQ(readEntryAt(data, 50), entryOf(hundred, 50));  // no alignment is asked for
+  EXPECT_EQ(readEntryAt(data, 99), entryOf(hundred, 99));
+  writeEntryAt(data, 1, {0, 0x7F}, entryOf(hundred, 1));
+  writeEntryAt(data, 51, {0xFF, 0x41}, entryOf(hundred, 51));
+  // One request for each entry read or written.
+  EXPECT_EQ(counting.calls(FileCall::read), 3);
+  EXPECT_EQ(counting.calls(FileCall::write), 2);
   closeByteFile(data);
   EXPECT_EQ(data.handle, nullptr);
 
   std::string expected = hundred;
   expected[0] = '\0';
+  expected[1] = '\x7f';
   expected[50] = '\xff';
-  expected[99] = 'A';
+  expected[51] = 'A';
   EXPECT_EQ(contents("data.b90"), expected);
   closeByteFile(data);  // nothing open: nothing happens
 }
@@ -113,45 +133,65 @@ TEST_F(ByteFileTest, ReadsAndWritesSingleBytesAtOneBasedPositions) {
 TEST_F(ByteFileTest, PastTheEndReadsGiveZeroAndWritesLengthenTheFile) {
   FaultyFileSystem counting(disk);
   ByteFile& data = open("data.b90", counting);
-  EXPECT_EQ(readByteAt(data, 101), 0);
-  EXPECT_EQ(readByteAt(data, 5000), 0);
+  // The last byte and nothing: the high byte is asked for on its own and
+  // reads as 0.
+  EXPECT_EQ(readEntryAt(data, 100), (EntryBytes{static_cast<std::uint8_t>(hundred[99]), 0}));
+  EXPECT_EQ(counting.calls(FileCall::read), 2);
+  EXPECT_EQ(readEntryAt(data, 101), EntryBytes{});
+  EXPECT_EQ(readEntryAt(data, 5000), EntryBytes{});
+  EXPECT_EQ(counting.calls(FileCall::read), 4);
   EXPECT_EQ(size("data.b90"), 100u);
 
-  writeByteAt(data, 101, 0x11);
-  EXPECT_EQ(size("data.b90"), 101u);
-  writeByteAt(data, 200, 0x22);
+  writeEntryAt(data, 101, {0x11, 0x12}, {});
+  EXPECT_EQ(size("data.b90"), 102u);
+  writeEntryAt(data, 199, {0x21, 0x22}, {});
   EXPECT_EQ(size("data.b90"), 200u);
-  EXPECT_EQ(counting.calls(FileCall::write), 2);  // positions 102 to 199 are not the program's
-  EXPECT_EQ(readByteAt(data, 200), 0x22);
-  EXPECT_EQ(readByteAt(data, 201), 0);
+  EXPECT_EQ(counting.calls(FileCall::write), 2);  // positions 103 to 198 are not the program's
+  EXPECT_EQ(readEntryAt(data, 199), (EntryBytes{0x21, 0x22}));
+  EXPECT_EQ(readEntryAt(data, 201), EntryBytes{});
   closeByteFile(data);
 
   const std::string bytes = *contents("data.b90");
   EXPECT_EQ(bytes.substr(0, 100), hundred);
-  EXPECT_EQ(bytes[100], '\x11');
-  EXPECT_EQ(bytes[199], '\x22');
+  EXPECT_EQ(bytes.substr(100, 2), "\x11\x12");
+  EXPECT_EQ(bytes.substr(198), "\x21\x22");
 }
 
-TEST_F(ByteFileTest, RefusesPositionsBelowOneAndValuesOutsideAByte) {
+TEST_F(ByteFileTest, AReadThatStopsShortAsksForTheRest) {
+  // The system may deliver less than it holds; only a read that delivers
+  // nothing is the end of the file.
+  FaultyFileSystem faulty(disk);
+  faulty.moveOnly(FileCall::read, 1, 1);
+  ByteFile& data = open("data.b90", faulty);
+  EXPECT_EQ(readEntryAt(data, 11), entryOf(hundred, 11));
+  EXPECT_EQ(faulty.calls(FileCall::read), 2);
+  closeByteFile(data);
+}
+
+TEST_F(ByteFileTest, RefusesPositionsBelowOne) {
   ByteFile& data = file;
   const struct {
     const char* what;
     std::function<void()> step;
-    const char* message;
   } rows[] = {
-      {"read 0", [&] { readByteAt(data, 0); }, "Bad record number"},
-      {"read -1", [&] { readByteAt(data, -1); }, "Bad record number"},
-      {"write 0", [&] { writeByteAt(data, 0, 1); }, "Bad record number"},
-      {"write -1", [&] { writeByteAt(data, -1, 1); }, "Bad record number"},
-      {"write lowest", [&] { writeByteAt(data, INT32_MIN, 1); }, "Bad record number"},
-      {"value 256", [&] { writeByteAt(data, 1, 256); }, "Illegal function call"},
-      {"value -1", [&] { writeByteAt(data, 1, -1); }, "Illegal function call"},
-      // The value is refused before the position is looked at.
-      {"value 256 at 0", [&] { writeByteAt(data, 0, 256); }, "Illegal function call"},
+      {"read 0", [&] { readEntryAt(data, 0); }},
+      {"read -1", [&] { readEntryAt(data, -1); }},
+      {"write 0",
+       [&] {
+         writeEntryAt(data, 0, {1, 1}, {});
+       }},
+      {"write -1",
+       [&] {
+         writeEntryAt(data, -1, {1, 1}, {});
+       }},
+      {"write lowest",
+       [&] {
+         writeEntryAt(data, INT32_MIN, {1, 1}, {});
+       }},
   };
   for (const auto& row : rows) {
     open("data.b90", disk);
-    expectReport(row.step, row.message, row.what);
+    expectReport(row.step, "Bad record number", row.what);
   }
   EXPECT_EQ(contents("data.b90"), hundred);
   EXPECT_EQ(disk.openHandles(), 0);
@@ -186,7 +226,7 @@ TEST_F(ByteFileTest, OpensOneFileAtATime) {
 
 TEST_F(ByteFileTest, FindsTheRealFileWhateverCaseIsTyped) {
   ByteFile& data = open("Data.B90", disk);
-  writeByteAt(data, 1, 'x');
+  replaceLowByte(data, 1, 'x');
   closeByteFile(data);
   EXPECT_EQ(disk.names(here), std::vector<std::string>{"data.b90"});
   EXPECT_EQ(contents("data.b90")->front(), 'x');
@@ -197,16 +237,38 @@ TEST_F(ByteFileTest, WritesTheOneOrdinaryFileTheNameResolvesTo) {
   const struct {
     const char* what;
     std::vector<std::pair<std::string, Kind>> entries;
+    const char* typed;  // the file name, in MIX
     const char* written;
   } rows[] = {
-      {"the exact name wins", {{"Mix.b90", file}, {"MIX.B90", file}, {"mix.b90", file}}, "MIX.B90"},
+      {"the name as typed wins",
+       {{"Mix.b90", file}, {"MIX.B90", file}, {"mix.b90", file}},
+       "mix.b90",
+       "mix.b90"},
+      {"else the name in capitals",
+       {{"Mix.b90", file}, {"MIX.B90", file}, {"mix.b90", file}},
+       "miX.b90",
+       "MIX.B90"},
       {"else the first in byte order",
        {{"mix.b90", file}, {"mIX.B90", file}, {"Mix.b90", file}},
+       "miX.b90",
        "Mix.b90"},
-      {"an exact name that is no file", {{"MIX.B90", other}, {"mix.b90", file}}, "mix.b90"},
-      {"an exact directory", {{"MIX.B90", directory}, {"mix.b90", file}}, "mix.b90"},
-      {"an exact hidden file", {{"MIX.B90", hidden}, {"mix.b90", file}}, "mix.b90"},
-      {"a first variant that is no file", {{"MIX.b90", other}, {"mix.b90", file}}, "mix.b90"},
+      {"a typed name that is no file",
+       {{"mix.b90", other}, {"Mix.b90", file}},
+       "mix.b90",
+       "Mix.b90"},
+      {"a name in capitals that is no file",
+       {{"MIX.B90", other}, {"mix.b90", file}},
+       "Mix.b90",
+       "mix.b90"},
+      {"a directory in capitals",
+       {{"MIX.B90", directory}, {"mix.b90", file}},
+       "Mix.b90",
+       "mix.b90"},
+      {"a hidden file in capitals", {{"MIX.B90", hidden}, {"mix.b90", file}}, "Mix.b90", "mix.b90"},
+      {"a first variant that is no file",
+       {{"MIX.b90", other}, {"mix.b90", file}},
+       "Mix.b90",
+       "mix.b90"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
@@ -217,8 +279,8 @@ TEST_F(ByteFileTest, WritesTheOneOrdinaryFileTheNameResolvesTo) {
       if (kind == other) disk.addOther(path);
       if (kind == file || kind == hidden) disk.addFile(path, name, {.hidden = kind == hidden});
     }
-    ByteFile& data = open("mix\\mix.b90", disk);
-    writeByteAt(data, 1, '#');
+    ByteFile& data = open(std::string("mix\\") + row.typed, disk);
+    replaceLowByte(data, 1, '#');
     closeByteFile(data);
     for (const auto& [name, kind] : row.entries) {
       if (kind != file && kind != hidden) continue;
@@ -259,8 +321,9 @@ TEST_F(ByteFileTest, OpensTheEntryTheExistenceTestFoundWithoutLookingAgain) {
   const int before = missing.calls(FileCall::lookup);
   openByteFile(file, missingEntry, missing);
   closeByteFile(file);
+  // A missing entry is made at once; only the new file is opened.
   EXPECT_EQ(missing.calls(FileCall::create), 1);
-  EXPECT_EQ(missing.calls(FileCall::open), 2);
+  EXPECT_EQ(missing.calls(FileCall::open), 1);
   EXPECT_EQ(missing.calls(FileCall::lookup), before);
   EXPECT_EQ(contents("NEW.B90"), "");
 }
@@ -280,13 +343,13 @@ TEST_F(ByteFileTest, AnotherEntryOfTheNameMadeBeforeTheOpenIsLeftAlone) {
   const std::vector<Case> cases = {
       {"a capitals twin appears",
        [&] { disk.addFile(here + "RADIO.B90", "upper"); },
-       {{"RADIO.B90", "upper"}, {"data.b90", hundred}, {"radio.b90", "lOwer"}}},
+       {{"RADIO.B90", "upper"}, {"data.b90", hundred}, {"radio.b90", "LOwer"}}},
       {"the found file is gone, a twin appears",
        [&] {
          disk.remove(here + "radio.b90");
          disk.addFile(here + "RADIO.B90", "upper");
        },
-       {{"RADIO.B90", "upper"}, {"data.b90", hundred}, {"radio.b90", std::string("\0O", 2)}}},
+       {{"RADIO.B90", "upper"}, {"data.b90", hundred}, {"radio.b90", "LO"}}},
   };
   for (const Case& row : cases) {
     for (const std::string& name : disk.names(here)) disk.remove(here + name);
@@ -295,7 +358,7 @@ TEST_F(ByteFileTest, AnotherEntryOfTheNameMadeBeforeTheOpenIsLeftAlone) {
     FaultyFileSystem meanwhile(disk);
     meanwhile.beforeNextOpen(row.change);
     openByteFile(file, found, meanwhile);
-    writeByteAt(file, 2, 'O');
+    writeEntryAt(file, 1, {'L', 'O'}, {});
     closeByteFile(file);
     std::vector<std::pair<std::string, std::string>> files;
     for (const std::string& name : disk.names(here)) files.emplace_back(name, *contents(name));
@@ -316,10 +379,10 @@ TEST_F(ByteFileTest, CreatesAMissingFileWithTheNameInCapitals) {
   disk.addDirectory(here + "Sub");
   ByteFile& created = open("new.b90", disk);
   EXPECT_EQ(created.access, FileAccess::readWrite);
-  EXPECT_EQ(readByteAt(created, 1), 0);
-  writeByteAt(created, 3, 'c');
+  EXPECT_EQ(readEntryAt(created, 1), EntryBytes{});
+  writeEntryAt(created, 3, {'c', 'd'}, {});
   closeByteFile(created);
-  EXPECT_EQ(contents("NEW.B90"), std::string("\0\0c", 3));
+  EXPECT_EQ(contents("NEW.B90"), std::string("\0\0cd", 4));
 
   closeByteFile(open("sub\\inner.x", disk));
   EXPECT_EQ(contents("Sub\\INNER.X"), "");
@@ -337,11 +400,12 @@ TEST_F(ByteFileTest, AFileMarkedReadOnlyIsOpenedForReadingOnly) {
   EXPECT_EQ(counting.openAccesses(),
             (std::vector<FileAccess>{FileAccess::readWrite, FileAccess::writeOnly,
                                      FileAccess::readOnly}));
-  EXPECT_EQ(readByteAt(data, 1), static_cast<std::uint8_t>(hundred[0]));
-  EXPECT_EQ(readByteAt(data, 100), static_cast<std::uint8_t>(hundred[99]));
-  expectReport([&] { writeByteAt(data, 1, 0); }, "Path/File access error", "within");
+  EXPECT_EQ(readEntryAt(data, 1), entryOf(hundred, 1));
+  EXPECT_EQ(readEntryAt(data, 99), entryOf(hundred, 99));
+  expectReport([&] { writeEntryAt(data, 1, {}, entryOf(hundred, 1)); }, "Path/File access error",
+               "within");
   open("locked.b90", disk);
-  expectReport([&] { writeByteAt(data, 101, 0); }, "Path/File access error", "past the end");
+  expectReport([&] { writeEntryAt(data, 101, {}, {}); }, "Path/File access error", "past the end");
   EXPECT_EQ(contents("LOCKED.B90"), hundred);
 }
 
@@ -444,24 +508,24 @@ TEST_F(ByteFileTest, EveryRefusalEndsWithItsMessage) {
       // Creating a missing file, and opening it again.
       {"missing after creation",
        "new.b90",
-       {{FileCall::open, 2, FileFault::notFound}},
+       {{FileCall::open, 1, FileFault::notFound}},
        Step::open,
        "File not found"},
       {"refused after creation",
        "new.b90",
-       {{FileCall::open, 2, FileFault::other}},
+       {{FileCall::open, 1, FileFault::other}},
        Step::open,
        "Path/File access error"},
       {"no handle after creation",
        "new.b90",
-       {{FileCall::open, 2, FileFault::noFreeHandle}},
+       {{FileCall::open, 1, FileFault::noFreeHandle}},
        Step::open,
        "Path/File access error"},
       {"created, every access refused",
        "new.b90",
-       {{FileCall::open, 2, FileFault::accessDenied},
-        {FileCall::open, 3, FileFault::accessDenied},
-        {FileCall::open, 4, FileFault::accessDenied}},
+       {{FileCall::open, 1, FileFault::accessDenied},
+        {FileCall::open, 2, FileFault::accessDenied},
+        {FileCall::open, 3, FileFault::accessDenied}},
        Step::open,
        "Path/File access error"},
       {"no directory entry",
@@ -494,18 +558,12 @@ TEST_F(ByteFileTest, EveryRefusalEndsWithItsMessage) {
        {{FileCall::create, 1, FileFault::ioError}},
        Step::open,
        "Device fault"},
-      // Setting the file pointer.
-      {"seek refused",
-       "data.b90",
-       {{FileCall::seek, 1, FileFault::other}},
-       Step::read,
-       "Bad record number"},
-      {"seek i/o",
-       "data.b90",
-       {{FileCall::seek, 1, FileFault::ioError}},
-       Step::write,
-       "Bad record number"},
       // Reading.
+      {"the rest of a short read i/o",
+       "data.b90",
+       {{FileCall::read, 1, FileFault::none, 1}, {FileCall::read, 2, FileFault::ioError}},
+       Step::read,
+       "Device I/O error"},
       {"read i/o",
        "data.b90",
        {{FileCall::read, 1, FileFault::ioError}},
@@ -540,6 +598,11 @@ TEST_F(ByteFileTest, EveryRefusalEndsWithItsMessage) {
       {"write took nothing",
        "data.b90",
        {{FileCall::write, 1, FileFault::none}},
+       Step::write,
+       "Disk full"},
+      {"write took the low byte only",
+       "data.b90",
+       {{FileCall::write, 1, FileFault::none, 1}},
        Step::write,
        "Disk full"},
       {"write disk full",
@@ -599,8 +662,8 @@ TEST_F(ByteFileTest, EveryRefusalEndsWithItsMessage) {
     planFaults(faulty, row.faults);
     const auto run = [&] {
       open(row.name, faulty);
-      if (row.step == Step::read) readByteAt(file, 7);
-      if (row.step == Step::write) writeByteAt(file, 7, 0);
+      if (row.step == Step::read) readEntryAt(file, 7);
+      if (row.step == Step::write) writeEntryAt(file, 7, {}, entryOf(hundred, 7));
       closeByteFile(file);
     };
     expectReport(run, row.message, row.what);
@@ -610,60 +673,54 @@ TEST_F(ByteFileTest, EveryRefusalEndsWithItsMessage) {
   }
 }
 
-TEST_F(ByteFileTest, AFailedHighByteWritePutsTheLowByteBack) {
+TEST_F(ByteFileTest, AnEntryWhoseLowByteAloneIsTakenIsPutBack) {
+  // As a file grows into a full medium, a write may take the low byte only:
+  // the entry goes back to what it was, the file back to its old length.
   const struct {
-    FileFault fault;  // none: the write takes nothing
-    const char* message;
+    const char* what;
+    Position position;
+    std::vector<FileCall> after;  // the requests after the short write
   } rows[] = {
-      {FileFault::ioError, "Device fault"},
-      {FileFault::none, "Disk full"},
-      {FileFault::sharingOrLock, "Permission denied"},
+      {"inside the file", 11, {FileCall::write, FileCall::flush, FileCall::close}},
+      {"across its end", 100, {FileCall::write, FileCall::flush, FileCall::close}},
+      {"at its end", 101, {FileCall::cut, FileCall::flush, FileCall::close}},
+      {"past its end", 150, {FileCall::cut, FileCall::flush, FileCall::close}},
   };
   for (const auto& row : rows) {
     FaultyFileSystem faulty(disk);
-    if (row.fault == FileFault::none) {
-      faulty.writeNothingAt(2);
-    } else {
-      faulty.failCall(FileCall::write, 2, row.fault);
-    }
-    const auto entry = [&] {
+    faulty.moveOnly(FileCall::write, 2, 1);
+    std::vector<FileCall> calls;
+    const auto entries = [&] {
       open("data.b90", faulty);
-      writeByteAt(file, 11, 0xAA);
-      writeHighByteAt(file, 12, 0xBB, static_cast<std::uint8_t>(hundred[10]));
+      // A whole entry before it stays written.
+      writeEntryAt(file, 1, {0xAA, 0xBB}, entryOf(hundred, 1));
+      faulty.onEachCall([&](FileCall call) { calls.push_back(call); });
+      writeEntryAt(file, row.position, {0xCC, 0xDD}, entryOf(hundred, row.position));
     };
-    expectReport(entry, row.message, row.message);
-    EXPECT_EQ(contents("data.b90"), hundred) << row.message;
+    expectReport(entries, "Disk full", row.what);
+    std::string expected = hundred;
+    expected[0] = '\xaa';
+    expected[1] = '\xbb';
+    EXPECT_EQ(contents("data.b90"), expected) << row.what;
+    ASSERT_FALSE(calls.empty()) << row.what;
+    EXPECT_EQ(std::vector<FileCall>(calls.begin() + 1, calls.end()), row.after) << row.what;
+    disk.addFile(here + "data.b90", hundred);
   }
-
-  // A high byte written in full leaves nothing to put back at a later failure.
-  FaultyFileSystem faulty(disk);
-  faulty.failCall(FileCall::write, 3, FileFault::ioError);
-  const auto twoEntries = [&] {
-    open("data.b90", faulty);
-    writeByteAt(file, 11, 0xAA);
-    writeHighByteAt(file, 12, 0xBB, static_cast<std::uint8_t>(hundred[10]));
-    writeByteAt(file, 13, 0xCC);
-  };
-  expectReport(twoEntries, "Device fault", "two entries");
-  std::string expected = hundred;
-  expected[10] = '\xaa';
-  expected[11] = '\xbb';
-  EXPECT_EQ(contents("data.b90"), expected);
 }
 
 TEST_F(ByteFileTest, AReportIsPrintedOnceAndTheFileClosed) {
-  // A refused seek leaves the file open for the ending sequence, whose close
-  // then works; a refused read closes the file itself first.
-  for (const FileCall call : {FileCall::seek, FileCall::read}) {
+  // A refused position leaves the file open for the ending sequence, whose
+  // close then works; a refused read closes the file itself first.
+  for (const bool refusedRead : {false, true}) {
     FaultyFileSystem faulty(disk);
-    faulty.failCall(call, 1, FileFault::ioError);
-    const auto run = [&] { readByteAt(open("data.b90", faulty), 7); };
+    faulty.failCall(FileCall::read, 1, FileFault::ioError);
+    const auto run = [&] { readEntryAt(open("data.b90", faulty), refusedRead ? 7 : 0); };
     const std::optional<std::string> said = reportOfStep(run);
     ASSERT_TRUE(said.has_value());
     EXPECT_TRUE(support::equalsWithAddresses(
-        reportOf(call == FileCall::seek ? "Bad record number" : "Device I/O error"), *said))
+        reportOf(refusedRead ? "Device I/O error" : "Bad record number"), *said))
         << *said;
-    EXPECT_EQ(file.handle != nullptr, call == FileCall::seek);
+    EXPECT_EQ(file.handle != nullptr, !refusedRead);
     // The ending's close comes after the report and reports nothing more.
     EXPECT_FALSE(closeAtEnd(file).has_value());
     EXPECT_EQ(file.handle, nullptr);
@@ -691,15 +748,14 @@ TEST_F(ByteFileTest, AFileWrittenToIsPutOnTheMediumRightBeforeItIsClosed) {
   } rows[] = {
       {"written, then read",
        [](ByteFile& data) {
-         writeByteAt(data, 11, 1);
-         writeByteAt(data, 12, 2);
-         readByteAt(data, 1);
+         writeEntryAt(data, 11, {1, 2}, {});
+         readEntryAt(data, 1);
        },
        {FileCall::flush, FileCall::close}},
       {"only read",
        [](ByteFile& data) {
-         readByteAt(data, 11);
-         readByteAt(data, 200);
+         readEntryAt(data, 11);
+         readEntryAt(data, 200);
        },
        {FileCall::close}},
       {"nothing done", [](ByteFile&) {}, {FileCall::close}},
@@ -745,8 +801,7 @@ TEST_F(ByteFileTest, AFailedFlushIsAFailedWriteAndTheFileIsClosedFirst) {
     markFlushesAndCloses(faulty, said);
     const auto run = [&] {
       open("data.b90", faulty);
-      writeByteAt(file, 11, 0xAA);
-      writeHighByteAt(file, 12, 0xBB, static_cast<std::uint8_t>(hundred[10]));
+      writeEntryAt(file, 11, {0xAA, 0xBB}, entryOf(hundred, 11));
       closeByteFile(file);
     };
     const std::optional<std::string> report = reportOfStep(run);
@@ -763,7 +818,7 @@ TEST_F(ByteFileTest, AFailedFlushIsAFailedWriteAndTheFileIsClosedFirst) {
 TEST_F(ByteFileTest, EveryEndingPutsWhatWasWrittenOnTheMedium) {
   using Fault = support::PlannedFault;
   enum class End { userBreak, leftOpenByAReport, failedWrite };
-  const std::string refusedSeek = reportOf("Bad record number");
+  const std::string refusedPosition = reportOf("Bad record number");
   const struct {
     const char* what;
     bool written;  // an entry at positions 11 and 12 before the end
@@ -780,30 +835,25 @@ TEST_F(ByteFileTest, EveryEndingPutsWhatWasWrittenOnTheMedium) {
        255,
        "*Break*[flush][close]" + reportOf("Device fault")},
       {"a break, nothing written", false, {}, End::userBreak, 0, "*Break*[close]"},
-      // The refused move of the file pointer leaves the file to the ending.
-      {"a report",
-       true,
-       {{FileCall::seek, 2, FileFault::other}},
-       End::leftOpenByAReport,
-       255,
-       refusedSeek + "[flush][close]"},
+      // A refused position leaves the file to the ending.
+      {"a report", true, {}, End::leftOpenByAReport, 255, refusedPosition + "[flush][close]"},
       {"a report, the flush failing",
        true,
-       {{FileCall::seek, 2, FileFault::other}, {FileCall::flush, 1, FileFault::diskFull}},
+       {{FileCall::flush, 1, FileFault::diskFull}},
        End::leftOpenByAReport,
        255,
-       refusedSeek + "[flush][close]" + reportOf("Disk full")},
+       refusedPosition + "[flush][close]" + reportOf("Disk full")},
       // A failed write closes the file itself, after the flush, and reports
       // its own failure.
       {"a failed write",
        true,
-       {{FileCall::write, 3, FileFault::ioError}},
+       {{FileCall::write, 2, FileFault::ioError}},
        End::failedWrite,
        255,
        "[flush][close]" + reportOf("Device fault")},
       {"a failed write, the flush failing",
        true,
-       {{FileCall::write, 3, FileFault::diskFull}, {FileCall::flush, 1, FileFault::ioError}},
+       {{FileCall::write, 2, FileFault::diskFull}, {FileCall::flush, 1, FileFault::ioError}},
        End::failedWrite,
        255,
        "[flush][close]" + reportOf("Disk full")},
@@ -822,12 +872,9 @@ TEST_F(ByteFileTest, EveryEndingPutsWhatWasWrittenOnTheMedium) {
     markFlushesAndCloses(faulty, said);
     const auto run = [&] {
       open("data.b90", faulty);
-      if (row.written) {
-        writeByteAt(file, 11, 0xAA);
-        writeHighByteAt(file, 12, 0xBB, static_cast<std::uint8_t>(hundred[10]));
-      }
+      if (row.written) writeEntryAt(file, 11, {0xAA, 0xBB}, entryOf(hundred, 11));
       if (row.end == End::userBreak) breakProgram();
-      writeByteAt(file, row.end == End::failedWrite ? 13 : 50, 1);
+      writeEntryAt(file, row.end == End::failedWrite ? 13 : 0, {1, 1}, entryOf(hundred, 13));
     };
     // The end as the ending sequence says it, then its close of the file.
     ProgramEnd end = ProgramEnd::normalEnd();
@@ -851,41 +898,6 @@ TEST_F(ByteFileTest, EveryEndingPutsWhatWasWrittenOnTheMedium) {
     }
     EXPECT_EQ(contents("data.b90"), expected) << row.what;
   }
-}
-
-TEST_F(ByteFileTest, MovesTheFilePointerOnlyWhenItStandsElsewhere) {
-  const std::string bytes = randomBytes(400, 11);
-  disk.addFile(here + "big.b90", bytes);
-  FaultyFileSystem counting(disk);
-  ByteFile& data = open("big.b90", counting);
-  // An entry's low byte, then its high byte: one move.
-  EXPECT_EQ(readByteAt(data, 151), static_cast<std::uint8_t>(bytes[150]));
-  EXPECT_EQ(readByteAt(data, 152), static_cast<std::uint8_t>(bytes[151]));
-  EXPECT_EQ(counting.calls(FileCall::seek), 1);
-  EXPECT_EQ(counting.calls(FileCall::read), 2);
-  // Writing both back: one move, to the low byte.
-  writeByteAt(data, 151, 1);
-  writeByteAt(data, 152, 2);
-  EXPECT_EQ(counting.calls(FileCall::seek), 2);
-  // The next entry starts where the write ended.
-  EXPECT_EQ(readByteAt(data, 153), static_cast<std::uint8_t>(bytes[152]));
-  EXPECT_EQ(counting.calls(FileCall::seek), 2);
-  // Past the end nothing is delivered and the pointer stays where it was set.
-  EXPECT_EQ(readByteAt(data, 500), 0);
-  EXPECT_EQ(readByteAt(data, 500), 0);
-  EXPECT_EQ(counting.calls(FileCall::seek), 3);
-  writeByteAt(data, 500, 3);
-  EXPECT_EQ(counting.calls(FileCall::seek), 3);
-  EXPECT_EQ(readByteAt(data, 1), static_cast<std::uint8_t>(bytes[0]));
-  EXPECT_EQ(counting.calls(FileCall::seek), 4);
-  closeByteFile(data);
-
-  std::string expected = bytes;
-  expected[150] = '\x01';
-  expected[151] = '\x02';
-  expected.resize(500, '\0');
-  expected[499] = '\x03';
-  EXPECT_EQ(contents("big.b90"), expected);
 }
 
 }  // namespace

@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "support/fake_file_system.h"
+#include "support/faulty_file_system.h"
 #include "support/report_text.h"
 #include "termination/ending.h"
 
@@ -130,6 +133,114 @@ TEST(FileExistsOnFakeDisk, ANameTheRulesRefuseEndsTheProgramWithItsReport) {
     }
     EXPECT_TRUE(support::equalsWithAddresses(support::reportText(row.message), said))
         << row.name << ": " << said;
+  }
+}
+
+// The report that the existence test of `name` ends the program with; ""
+// when it comes back.
+std::string reportOfTest(std::string_view name, FileSystem& files) {
+  try {
+    fileExists(name, files);
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.exitStatus(), 255) << name;
+    return "\r\n" + end.reportLine() + "\r\n";
+  }
+  return "";
+}
+
+// The existence test ends with the report of `message`, or comes back when
+// that is empty.
+void expectTestEnds(std::string_view name, FileSystem& files, std::string_view message,
+                    const std::string& what) {
+  const std::string said = reportOfTest(name, files);
+  if (message.empty()) {
+    EXPECT_EQ(said, "") << what;
+  } else {
+    EXPECT_TRUE(support::equalsWithAddresses(support::reportText(message), said))
+        << what << ": " << said;
+  }
+}
+
+TEST(FileExistsOnFakeDisk, AFailingDiskEndsTheTestWithItsError) {
+  // Each lookup the walk makes, failing: never a name not found.
+  const struct {
+    const char* what;
+    std::function<void(support::FakeFileSystem&)> fail;
+    const char* typed;
+    const char* message;  // "" for a test that comes back
+  } rows[] = {
+      {"the file asked for by name",
+       [](auto& disk) { disk.failLookupOf("C:\\Work\\RADIO.B90", FileFault::ioError); },
+       "radio.b90", "Device I/O error"},
+      {"a directory of the path",
+       [](auto& disk) { disk.failLookupOf("C:\\Work\\DATA", FileFault::noMedium); }, "data\\x.b90",
+       "Disk not ready"},
+      {"the current directory",
+       [](auto& disk) { disk.failLookupOf("C:\\Work", FileFault::wrongMedium); }, "radio.b90",
+       "Disk-media error"},
+      {"the listing it must read",
+       [](auto& disk) { disk.failListingOf("C:\\Work", FileFault::noDevice); }, "mixed.b90",
+       "Device unavailable"},
+      {"an entry of the listing that stands for the name",
+       [](auto& disk) { disk.failLookupOf("C:\\Work\\MiXeD.B90", FileFault::ioError); },
+       "mixed.b90", "Device I/O error"},
+      {"the drive",
+       [](auto& disk) {
+         disk.setDrive('D', true, "");
+         disk.failDrive('D', FileFault::noMedium);
+       },
+       "d:radio.b90", "Disk not ready"},
+      // What the walk never asks about ends nothing.
+      {"an entry whose name cannot stand for the typed one",
+       [](auto& disk) { disk.failLookupOf("C:\\Work\\other.b90", FileFault::ioError); },
+       "mixed.b90", ""},
+      {"a listing that an exact name needs not",
+       [](auto& disk) { disk.failListingOf("C:\\Work", FileFault::ioError); }, "radio.b90", ""},
+  };
+  for (const auto& row : rows) {
+    support::FakeFileSystem disk;
+    disk.setDrive('C', true, "Work");
+    disk.addFile("C:\\Work\\RADIO.B90", "r");
+    disk.addFile("C:\\Work\\MiXeD.B90", "m");
+    disk.addFile("C:\\Work\\other.b90", "o");
+    disk.addFile("C:\\Work\\DATA\\X.B90", "x");
+    row.fail(disk);
+    expectTestEnds(row.typed, disk, row.message, row.what);
+  }
+}
+
+TEST(FileExistsOnFakeDisk, EachLookupInTurnFailingOnTheFaultyDisk) {
+  // data\x.b90 in C:\Work: the current directory, DATA, then X.B90. A
+  // refusal that is no failure of the disk is an entry not there: the
+  // current directory's is no directory; X.B90's, the listing finds it.
+  support::FakeFileSystem disk;
+  disk.setDrive('C', true, "Work");
+  disk.addFile("C:\\Work\\DATA\\X.B90", "x");
+  const struct {
+    int lookup;
+    FileFault fault;
+    const char* message;  // "": the test comes back with `exists`
+    bool exists = false;
+  } rows[] = {
+      {1, FileFault::ioError, "Device I/O error"},
+      {2, FileFault::noMedium, "Disk not ready"},
+      {3, FileFault::wrongMedium, "Disk-media error"},
+      {3, FileFault::noDevice, "Device unavailable"},
+      {1, FileFault::accessDenied, ""},
+      {3, FileFault::accessDenied, "", true},
+  };
+  for (const auto& row : rows) {
+    const auto failing = [&](support::FaultyFileSystem& faulty) -> FileSystem& {
+      faulty.failCall(support::FileCall::lookup, row.lookup, row.fault);
+      return faulty;
+    };
+    support::FaultyFileSystem faulty(disk);
+    expectTestEnds("data\\x.b90", failing(faulty), row.message,
+                   "lookup " + std::to_string(row.lookup));
+    if (*row.message == '\0') {
+      support::FaultyFileSystem again(disk);
+      EXPECT_EQ(fileExists("data\\x.b90", failing(again)), row.exists) << row.lookup;
+    }
   }
 }
 

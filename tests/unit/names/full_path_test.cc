@@ -239,5 +239,31 @@ TEST(BuildFullPathParts, KeepsTheCurrentDirectorysNamesWholeAndApart) {
   EXPECT_EQ(buildFullPath("..\\..\\..\\..", disk).error, badName);
 }
 
+TEST(BuildFullPathParts, KeepsEachTypedComponentAsItWasSpelt) {
+  // Shortened as the capitals are, but no letter raised; the current
+  // directory's own names as they are.
+  support::FakeFileSystem disk;
+  disk.setCurrentDirectory('C', {"Work"});
+  const struct {
+    std::string name;
+    std::vector<std::string> directories;
+    std::string fileName;
+  } rows[] = {
+      {"Data\\radio.b90", {"Work", "Data"}, "radio.b90"},
+      {"LongDirName\\Radio.B900", {"Work", "LongDirN.ame"}, "Radio.B90"},
+      {"Radiofilex", {"Work"}, "Radiofil.ex"},
+      {"Radio.", {"Work"}, "Radio"},
+      {"sub\\..\\*.b?0", {"Work"}, "*.b?0"},
+      {"\\tmp\\x", {"tmp"}, "x"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE("name \"" + row.name + "\"");
+    const FullPathOutcome outcome = buildFullPath(row.name, disk);
+    ASSERT_EQ(outcome.error, 0);
+    EXPECT_EQ(outcome.path.typedDirectories, row.directories);
+    EXPECT_EQ(outcome.path.typedFileName, row.fileName);
+  }
+}
+
 }  // namespace
 }  // namespace talliros

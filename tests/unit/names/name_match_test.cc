@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -84,20 +85,48 @@ TEST(IsValidShortName, AcceptsEightDotThreeNamesInCapitalsOnly) {
   }
 }
 
-TEST(ChooseEntry, PrefersTheExactNameElseTheFirstInByteOrder) {
-  const std::vector<std::string> mixed = {"radio.b90", "Radio.B90", "RADIO.B90", "rAdio.b90"};
-  EXPECT_EQ(chooseEntry("RADIO.B90", mixed), "RADIO.B90");
+TEST(StandsFor, ARealNameStandsForAComponentByItsCapitals) {
+  const struct {
+    std::string_view component;
+    std::string_view real;
+    bool stands;
+  } rows[] = {
+      {"RADIO.B90", "radio.b90", true},
+      {"RADIO.B90", "Radio.B90", true},
+      {"RADIO.B90", "RADIO.B90", true},
+      // The real name's capitals, never the component's.
+      {"radio.b90", "RADIO.B90", false},
+      {"RADIO.B90", "RADIO.B9", false},
+      {"RADIO.B90", "RADIO.B900", false},
+      {"RADIO.B90", "XRADIO.B90", false},
+      // Bytes from 128 up are not changed by the raising.
+      {"\xe9T\xe9", "\xe9t\xe9", true},
+      {"\xc9T\xc9", "\xe9t\xe9", false},
+      // A pattern stands for real names that are short names in capitals.
+      {"*.B90", "radio.b90", true},
+      {"*.B90", "radiofile.b90", false},
+      {"R?DIO.*", "Radio", true},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(standsFor(row.component, row.real), row.stands) << row.component << " " << row.real;
+  }
+}
 
-  const std::vector<std::string> noExact = {"radio.b90", "rAdio.b90", "Radio.B90", "other"};
-  EXPECT_EQ(chooseEntry("RADIO.B90", noExact), "Radio.B90");
-
-  // Matching is by capitals of the real names, not of the component.
-  EXPECT_EQ(chooseEntry("radio.b90", {"RADIO.B90"}), std::nullopt);
-  EXPECT_EQ(chooseEntry("RADIO.B90", {"RADIO.B9", "RADIO.B900", "XRADIO.B90"}), std::nullopt);
-  EXPECT_EQ(chooseEntry("RADIO.B90", {}), std::nullopt);
-  // Bytes from 128 up are not changed by the raising.
-  EXPECT_EQ(chooseEntry("\xe9T\xe9", {"\xe9t\xe9"}), "\xe9t\xe9");
-  EXPECT_EQ(chooseEntry("\xc9T\xc9", {"\xe9t\xe9"}), std::nullopt);
+TEST(NameOrder, TheTypedSpellingFirstThenCapitalsThenByteOrder) {
+  const auto ordered = [](std::string_view typed, std::vector<std::string> names) {
+    std::sort(names.begin(), names.end(), NameOrder(typed, raiseToCapitals(typed)));
+    return names;
+  };
+  EXPECT_EQ(ordered("radio.b90", {"Radio.B90", "RADIO.B90", "radio.b90", "rAdio.b90"}),
+            (std::vector<std::string>{"radio.b90", "RADIO.B90", "Radio.B90", "rAdio.b90"}));
+  EXPECT_EQ(ordered("rADIO.b90", {"radio.b90", "RADIO.B90", "Radio.B90"}),
+            (std::vector<std::string>{"RADIO.B90", "Radio.B90", "radio.b90"}));
+  EXPECT_EQ(ordered("RADIO.B90", {"radio.b90", "rAdio.b90", "Radio.B90"}),
+            (std::vector<std::string>{"Radio.B90", "rAdio.b90", "radio.b90"}));
+  // A pattern names no entry, even one spelt like it.
+  EXPECT_EQ(ordered("*.b90", {"b.b90", "*.b90", "*.B90", "$.B90"}),
+            (std::vector<std::string>{"$.B90", "*.B90", "*.b90", "b.b90"}));
+  EXPECT_EQ(ordered("?.B90", {"?.B90", "1.B90"}), (std::vector<std::string>{"1.B90", "?.B90"}));
 }
 
 TEST(RaiseToCapitals, ChangesOnlyTheLettersAToZ) {

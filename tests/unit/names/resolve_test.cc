@@ -11,6 +11,7 @@
 
 #include "names/full_path.h"
 #include "support/fake_file_system.h"
+#include "support/faulty_file_system.h"
 
 namespace talliros {
 namespace {
@@ -50,6 +51,21 @@ class ResolveEntry : public ::testing::Test {
     disk.setListable(here + "Locked", false);
   }
 
+  // A typed name and what it resolves to: the kind, and the entry's real
+  // path after C:\\Work\\ (empty: none).
+  struct Row {
+    const char* typed;
+    EntryKind kind;
+    const char* path;
+  };
+
+  void expectResolves(const Row& row) {
+    const ResolvedEntry entry = resolve(row.typed);
+    EXPECT_EQ(entry.kind, row.kind) << row.typed;
+    const std::string expected = *row.path == '\0' ? "" : here + row.path;
+    EXPECT_EQ(entry.systemPath, expected) << row.typed;
+  }
+
   ResolvedEntry resolve(const std::string& typed) {
     const FullPathOutcome built = buildFullPath(typed, disk);
     EXPECT_EQ(built.error, 0) << typed;
@@ -61,15 +77,13 @@ class ResolveEntry : public ::testing::Test {
 };
 
 TEST_F(ResolveEntry, EachComponentReachesOneEntry) {
-  const struct {
-    const char* typed;
-    EntryKind kind;
-    const char* path;  // the entry's real path after C:\Work\ (empty: none)
-  } rows[] = {
-      // The exact name first, else the first in byte order of the names
-      // whose capitals are the component.
-      {"radio.b90", EntryKind::ordinaryFile, "Radio.b90"},
+  const Row rows[] = {
+      // The name spelt as typed first, then the name in capitals, else the
+      // first in byte order of the names whose capitals are the component.
+      {"radio.b90", EntryKind::ordinaryFile, "radio.b90"},
+      {"Radio.b90", EntryKind::ordinaryFile, "Radio.b90"},
       {"exact\\radio.b90", EntryKind::ordinaryFile, "exact\\RADIO.B90"},
+      {"rADIO.B90", EntryKind::ordinaryFile, "Radio.b90"},
       // Directories among directories, the file name among ordinary files.
       {"data\\x", EntryKind::ordinaryFile, "Data\\x"},
       {"serve\\radio.b90", EntryKind::ordinaryFile, "serve\\radio.b90"},
@@ -94,7 +108,8 @@ TEST_F(ResolveEntry, EachComponentReachesOneEntry) {
       {"locked\\radio.b90", EntryKind::ordinaryFile, "Locked\\RADIO.B90"},
       {"locked\\sub\\", EntryKind::directory, "Locked\\SUB"},
       {"locked\\myradi~1.b90", EntryKind::ordinaryFile, "Locked\\MYRADI~1.B90"},
-      {"locked\\other.b90", EntryKind::missing, "Locked\\OTHER.B90"},
+      {"locked\\other.b90", EntryKind::ordinaryFile, "Locked\\other.b90"},
+      {"locked\\Other.b90", EntryKind::missing, "Locked\\OTHER.B90"},
       {"locked\\*.b90", EntryKind::missing, "Locked\\*.B90"},
       // What is not there: where the file would be made, or no directory.
       {"new.b90", EntryKind::missing, "NEW.B90"},
@@ -102,18 +117,13 @@ TEST_F(ResolveEntry, EachComponentReachesOneEntry) {
       {"nodir\\x", EntryKind::noDirectory, ""},
       {"radio.b90\\x", EntryKind::noDirectory, ""},
   };
-  for (const auto& row : rows) {
-    const ResolvedEntry entry = resolve(row.typed);
-    EXPECT_EQ(entry.kind, row.kind) << row.typed;
-    const std::string expected = *row.path == '\0' ? "" : here + row.path;
-    EXPECT_EQ(entry.systemPath, expected) << row.typed;
-  }
+  for (const Row& row : rows) expectResolves(row);
 }
 
 TEST_F(ResolveEntry, TheCurrentDirectorysNamesAreUsedAsTheyAre) {
   // Never by their capitals, and each must still be a directory.
-  disk.addFile("C:\\work\\radio.b90");
-  EXPECT_EQ(resolve("radio.b90").systemPath, here + "Radio.b90");
+  disk.addFile("C:\\work\\RADIO.B90");
+  EXPECT_EQ(resolve("RADIO.B90").systemPath, here + "Radio.b90");
   disk.setCurrentDirectory('C', {"Work", "Data", "x"});
   EXPECT_EQ(resolve("radio.b90").kind, EntryKind::noDirectory);
   disk.setCurrentDirectory('C', {"Gone"});
@@ -121,6 +131,58 @@ TEST_F(ResolveEntry, TheCurrentDirectorysNamesAreUsedAsTheyAre) {
   disk.setDrive('D', true, "");
   disk.addFile("D:\\r.b90");
   EXPECT_EQ(resolve("d:r.b90").systemPath, "D:\\r.b90");
+}
+
+TEST_F(ResolveEntry, EachDirectoryThatCanServeIsTriedInTurn) {
+  // In the order of the file name's; the first through which the rest of
+  // the path reaches an ordinary file is taken, else the first one's answer.
+  disk.addDirectory(here + "two\\Data");
+  disk.addFile(here + "two\\data\\radio.b90", "r");
+  disk.addDirectory(here + "none\\Data");
+  disk.addDirectory(here + "none\\data");
+  disk.addDirectory(here + "none\\data\\RADIO.B90\\sub");
+  disk.addDirectory(here + "deep\\A\\b");
+  disk.addFile(here + "deep\\a\\B\\x.b90", "x");
+  disk.addLink(here + "link\\d", here + "two\\Data");
+  disk.addLink(here + "link\\D", here + "two\\data");
+  const Row rows[] = {
+      {"two\\data\\radio.b90", EntryKind::ordinaryFile, "two\\data\\radio.b90"},
+      {"two\\Data\\radio.b90", EntryKind::ordinaryFile, "two\\data\\radio.b90"},
+      {"two\\DATA\\radio.b90", EntryKind::ordinaryFile, "two\\data\\radio.b90"},
+      {"deep\\A\\b\\x.b90", EntryKind::ordinaryFile, "deep\\a\\B\\x.b90"},
+      {"link\\d\\radio.b90", EntryKind::ordinaryFile, "link\\D\\radio.b90"},
+      // None reaches one: the answer through the first.
+      {"none\\Data\\radio.b90", EntryKind::missing, "none\\Data\\RADIO.B90"},
+      {"none\\DATA\\radio.b90\\sub\\x", EntryKind::noDirectory, ""},
+      {"none\\data\\radio.b90\\", EntryKind::directory, "none\\data\\RADIO.B90"},
+  };
+  for (const Row& row : rows) expectResolves(row);
+}
+
+TEST_F(ResolveEntry, LinksToOneDirectoryUnderManyNamesAreTriedOnce) {
+  // d and D both lead back to the directory they are in: every path of
+  // them leads to the same places, so each is tried once at each step and
+  // the lookups grow with the path, not with the number of ways through.
+  disk.addLink(here + "loop\\d", here + "loop");
+  disk.addLink(here + "loop\\D", here + "loop");
+  std::string typed = "loop\\";
+  for (int i = 0; i < 20; ++i) typed += "d\\";
+  support::FaultyFileSystem counting(disk);
+  const FullPathOutcome built = buildFullPath(typed + "radio.b90", counting);
+  ASSERT_EQ(built.error, 0);
+  const ResolvedEntry entry = resolveEntry(built.path, counting);
+  EXPECT_EQ(entry.kind, EntryKind::missing);
+  EXPECT_EQ(entry.systemPath, here + typed + "RADIO.B90");
+  EXPECT_LT(counting.calls(support::FileCall::lookup), 20 * 10);
+}
+
+TEST_F(ResolveEntry, ADiskFailingThroughOneCandidateEndsTheWalk) {
+  disk.addDirectory(here + "two\\Data");
+  disk.addFile(here + "two\\data\\radio.b90");
+  disk.failListingOf(here + "two\\Data", FileFault::ioError);
+  const ResolvedEntry entry = resolve("two\\Data\\Radio.b90");
+  EXPECT_EQ(entry.kind, EntryKind::diskFailed);
+  EXPECT_EQ(entry.failure, FileFault::ioError);
 }
 
 TEST_F(ResolveEntry, ASystemThatComparesNamesItsOwnWayIsAskedForEachName) {

@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "names/resolve.h"
@@ -44,12 +47,14 @@ std::string systemDirectoryOf(FileSystemFixture& fixture) {
   return entry.systemPath;
 }
 
-// What a directory entry is, in a form a test compares at a glance.
-std::string describe(const std::optional<DirectoryEntry>& entry) {
-  if (!entry) return "none";
+// What a lookup by name answered, in a form a test compares at a glance:
+// "none" for no entry, which is never a failure of the disk.
+std::string describe(const Lookup<DirectoryEntry>& found) {
+  if (!found.value) return isDiskFailure(found.fault) ? "failure" : "none";
   static constexpr const char* types[] = {"file", "directory", "other"};
-  return std::string(types[static_cast<int>(entry->type)]) + (entry->hidden ? " hidden " : " ") +
-         entry->name;
+  const DirectoryEntry& entry = *found.value;
+  return std::string(types[static_cast<int>(entry.type)]) + (entry.hidden ? " hidden " : " ") +
+         entry.names.name;
 }
 
 TEST_P(FileSystemContract, AnswersForOneNameAndForAWholeDirectory) {
@@ -65,18 +70,23 @@ TEST_P(FileSystemContract, AnswersForOneNameAndForAWholeDirectory) {
   EXPECT_EQ(describe(files.entryNamed(look, "Missing.b90")), "none");
   EXPECT_EQ(describe(files.entryNamed(files.pathInside(look, "Radio.b90"), "x")), "none");
 
-  const auto entries = files.entriesOf(look);
-  ASSERT_TRUE(entries.has_value());
+  // A listing names the entries and asks nothing about them.
+  const Lookup<std::vector<EntryNames>> listing = files.entriesOf(look);
+  ASSERT_TRUE(listing.value.has_value());
   std::vector<std::string> seen;
-  for (const DirectoryEntry& entry : *entries) {
+  for (const EntryNames& entry : *listing.value) {
     // The hidden file's name is the system's own way of marking it.
     const bool secret = entry.name.find("SECRET.B90") != std::string::npos;
-    seen.push_back(secret ? describe(entry).substr(0, 12) : describe(entry));
+    seen.push_back(secret ? "SECRET.B90" : entry.name);
   }
   std::sort(seen.begin(), seen.end());
-  EXPECT_EQ(seen, (std::vector<std::string>{"directory Sub", "file Radio.b90", "file hidden "}));
-  EXPECT_EQ(files.entriesOf(files.pathInside(top, "Missing")), std::nullopt);
-  EXPECT_EQ(files.entriesOf(files.pathInside(look, "Radio.b90")), std::nullopt);
+  EXPECT_EQ(seen, (std::vector<std::string>{"Radio.b90", "SECRET.B90", "Sub"}));
+  for (const std::string& none :
+       {files.pathInside(top, "Missing"), files.pathInside(look, "Radio.b90")}) {
+    const Lookup<std::vector<EntryNames>> nothing = files.entriesOf(none);
+    EXPECT_FALSE(nothing.value.has_value()) << none;
+    EXPECT_FALSE(isDiskFailure(nothing.fault)) << none;
+  }
 }
 
 TEST_P(FileSystemContract, ResolvesEachComponentByItsCapitals) {
@@ -144,54 +154,68 @@ TEST_P(FileSystemContract, AHiddenFileIsNoOrdinaryFile) {
   for (const char* typed : {"HID\\SECRET.B90", "HID\\*.*", "HID\\S*.B90"}) {
     const ResolvedEntry entry = resolveIn(*fixture, typed);
     EXPECT_NE(entry.kind, EntryKind::ordinaryFile) << typed;
-    EXPECT_EQ(fixture->fileSystem().openFile(entry, FileAccess::readOnly).file, nullptr) << typed;
+    EXPECT_EQ(fixture->fileSystem().openFile(entry.systemPath, FileAccess::readOnly).file, nullptr)
+        << typed;
   }
 }
 
-TEST_P(FileSystemContract, OpensTheResolvedFileForByteUpdate) {
-  fixture->makeFile("Radio.b90", "abc");
-  OpenResult opened =
-      fixture->fileSystem().openFile(resolveIn(*fixture, "RADIO.B90"), FileAccess::readWrite);
+// The bytes as a request takes them.
+std::vector<std::uint8_t> requestBytes(std::string_view text) { return {text.begin(), text.end()}; }
+
+TEST_P(FileSystemContract, ReadsAndWritesTheResolvedFileAtOffsets) {
+  fixture->makeFile("Radio.b90", "abcd");
+  OpenResult opened = fixture->fileSystem().openFile(resolveIn(*fixture, "RADIO.B90").systemPath,
+                                                     FileAccess::readWrite);
   ASSERT_EQ(opened.fault, FileFault::none);
+  EXPECT_EQ(opened.length, 4);
   OpenFile& file = *opened.file;
-  EXPECT_EQ(readAll(file), "abc");
-  EXPECT_EQ(file.readByte().count, 0);  // at the end: nothing, and no fault
-  EXPECT_EQ(file.seekTo(5), FileFault::none);
-  const WriteResult written = file.writeByte('z');
-  EXPECT_EQ(written.count, 1);
+  EXPECT_EQ(readAll(file), "abcd");
+  std::array<std::uint8_t, 2> two{};
+  // A request that meets the end delivers what there is; past it nothing,
+  // and no fault.
+  EXPECT_EQ(file.readAt(3, two).count, 1);
+  EXPECT_EQ(two[0], 'd');
+  EXPECT_EQ(file.readAt(4, two).count, 0);
+  EXPECT_EQ(file.readAt(100, two).fault, FileFault::none);
+  // Past the end a write lengthens the file; within it, it replaces.
+  const TransferResult written = file.writeAt(6, requestBytes("yz"));
+  EXPECT_EQ(written.count, 2);
   EXPECT_EQ(written.fault, FileFault::none);
-  EXPECT_EQ(file.seekTo(1), FileFault::none);
-  EXPECT_EQ(file.writeByte('B').count, 1);
+  EXPECT_EQ(file.writeAt(1, requestBytes("BC")).count, 2);
   // What was written is put on the medium; the file stays open and as it was.
   EXPECT_EQ(file.flushToMedium(), FileFault::none);
-  EXPECT_EQ(fixture->readFile("Radio.b90"), std::string("aBc\0\0z", 6));
-  EXPECT_EQ(readAll(file), std::string("aBc\0\0z", 6));
+  EXPECT_EQ(fixture->readFile("Radio.b90"), std::string("aBCd\0\0yz", 8));
+  EXPECT_EQ(readAll(file), std::string("aBCd\0\0yz", 8));
+  // Cut back to a length, what lay beyond it is gone.
+  EXPECT_EQ(file.cutTo(5), FileFault::none);
+  EXPECT_EQ(readAll(file), std::string("aBCd\0", 5));
   EXPECT_EQ(file.close(), FileFault::none);
   EXPECT_EQ(file.close(), FileFault::none);  // once only
-  EXPECT_EQ(fixture->readFile("Radio.b90"), std::string("aBc\0\0z", 6));
+  EXPECT_EQ(fixture->readFile("Radio.b90"), std::string("aBCd\0", 5));
 
   // A file given up without close() is closed all the same, its bytes kept.
-  OpenResult again =
-      fixture->fileSystem().openFile(resolveIn(*fixture, "RADIO.B90"), FileAccess::writeOnly);
+  OpenResult again = fixture->fileSystem().openFile(resolveIn(*fixture, "RADIO.B90").systemPath,
+                                                    FileAccess::writeOnly);
   ASSERT_EQ(again.fault, FileFault::none);
-  EXPECT_EQ(again.file->writeByte('A').count, 1);
+  EXPECT_EQ(again.length, 5);
+  EXPECT_EQ(again.file->writeAt(0, requestBytes("A")).count, 1);
   EXPECT_EQ(again.file->flushToMedium(), FileFault::none);  // writing only is enough
   again.file.reset();
-  EXPECT_EQ(fixture->readFile("Radio.b90"), std::string("ABc\0\0z", 6));
+  EXPECT_EQ(fixture->readFile("Radio.b90"), std::string("ABCd\0", 5));
 }
 
 TEST_P(FileSystemContract, AReadOnlyMarkGrantsReadingOnly) {
   fixture->makeFile("LOCKED.B90", "xyz", {.readOnly = true});
   const ResolvedEntry entry = resolveIn(*fixture, "LOCKED.B90");
   ASSERT_EQ(entry.kind, EntryKind::ordinaryFile);
-  EXPECT_EQ(fixture->fileSystem().openFile(entry, FileAccess::readWrite).fault,
+  EXPECT_EQ(fixture->fileSystem().openFile(entry.systemPath, FileAccess::readWrite).fault,
             FileFault::accessDenied);
-  EXPECT_EQ(fixture->fileSystem().openFile(entry, FileAccess::writeOnly).fault,
+  EXPECT_EQ(fixture->fileSystem().openFile(entry.systemPath, FileAccess::writeOnly).fault,
             FileFault::accessDenied);
-  OpenResult opened = fixture->fileSystem().openFile(entry, FileAccess::readOnly);
+  OpenResult opened = fixture->fileSystem().openFile(entry.systemPath, FileAccess::readOnly);
   ASSERT_EQ(opened.fault, FileFault::none);
   EXPECT_EQ(readAll(*opened.file), "xyz");
-  const WriteResult written = opened.file->writeByte('a');
+  const TransferResult written = opened.file->writeAt(0, requestBytes("ab"));
   EXPECT_EQ(written.count, 0);
   EXPECT_EQ(written.fault, FileFault::accessDenied);
   EXPECT_EQ(opened.file->close(), FileFault::none);
@@ -199,20 +223,20 @@ TEST_P(FileSystemContract, AReadOnlyMarkGrantsReadingOnly) {
 }
 
 TEST_P(FileSystemContract, OpensNothingButAnOrdinaryFile) {
+  // Whatever the path resolved to: the system's own check of what it opened.
   fixture->makeDirectory("Data");
   const struct {
     const char* typed;
     FileFault fault;
   } rows[] = {
       {"MISSING.B90", FileFault::notFound},
-      {"NODIR\\X.B90", FileFault::pathNotFound},
       {"DATA", FileFault::other},
       {"DATA\\", FileFault::other},
   };
   for (const auto& row : rows) {
     for (FileAccess access : {FileAccess::readWrite, FileAccess::writeOnly, FileAccess::readOnly}) {
       const OpenResult opened =
-          fixture->fileSystem().openFile(resolveIn(*fixture, row.typed), access);
+          fixture->fileSystem().openFile(resolveIn(*fixture, row.typed).systemPath, access);
       EXPECT_EQ(opened.fault, row.fault) << row.typed;
       EXPECT_EQ(opened.file, nullptr) << row.typed;
     }
@@ -223,12 +247,11 @@ TEST_P(FileSystemContract, CreatesAMissingFileUnderTheNameTheRulesMade) {
   fixture->makeDirectory("Data");
   ResolvedEntry entry = resolveIn(*fixture, "DATA\\NEW.B90");
   ASSERT_EQ(entry.kind, EntryKind::missing);
-  EXPECT_EQ(fixture->fileSystem().createFile(entry), FileFault::none);
-  EXPECT_EQ(entry.kind, EntryKind::ordinaryFile);
+  EXPECT_EQ(fixture->fileSystem().createFile(entry.systemPath), FileFault::none);
   EXPECT_EQ(fixture->readFile("Data/NEW.B90"), "");
-  OpenResult opened = fixture->fileSystem().openFile(entry, FileAccess::readWrite);
+  OpenResult opened = fixture->fileSystem().openFile(entry.systemPath, FileAccess::readWrite);
   ASSERT_EQ(opened.fault, FileFault::none);
-  EXPECT_EQ(opened.file->writeByte('n').count, 1);
+  EXPECT_EQ(opened.file->writeAt(0, requestBytes("n")).count, 1);
   EXPECT_EQ(opened.file->close(), FileFault::none);
   EXPECT_EQ(fixture->readFile("Data/NEW.B90"), "n");
 
@@ -236,11 +259,17 @@ TEST_P(FileSystemContract, CreatesAMissingFileUnderTheNameTheRulesMade) {
   ResolvedEntry late = resolveIn(*fixture, "DATA\\LATE.B90");
   ASSERT_EQ(late.kind, EntryKind::missing);
   fixture->makeFile("Data/LATE.B90", "someone else's");
-  EXPECT_EQ(fixture->fileSystem().createFile(late), FileFault::other);
+  EXPECT_EQ(fixture->fileSystem().createFile(late.systemPath), FileFault::other);
   EXPECT_EQ(fixture->readFile("Data/LATE.B90"), "someone else's");
 
-  ResolvedEntry nowhere = resolveIn(*fixture, "NODIR\\NEW.B90");
-  EXPECT_EQ(fixture->fileSystem().createFile(nowhere), FileFault::pathNotFound);
+  // In a directory that is not there: a refusal the open takes for a
+  // missing directory (some systems cannot tell it from a missing file).
+  FileSystem& files = fixture->fileSystem();
+  const std::string nowhere =
+      files.pathInside(files.pathInside(systemDirectoryOf(*fixture), "NODIR"), "NEW.B90");
+  const FileFault refused = files.createFile(nowhere);
+  EXPECT_TRUE(refused == FileFault::pathNotFound || refused == FileFault::notFound)
+      << static_cast<int>(refused);
 }
 
 TEST_P(FileSystemContract, TheCurrentDirectorysNamesAreTakenAsTheyAre) {
@@ -254,7 +283,7 @@ TEST_P(FileSystemContract, TheCurrentDirectorysNamesAreTakenAsTheyAre) {
   path.fileName = "RADIO.B90";
   const ResolvedEntry entry = resolveEntry(path, fixture->fileSystem());
   ASSERT_EQ(entry.kind, EntryKind::ordinaryFile);
-  OpenResult opened = fixture->fileSystem().openFile(entry, FileAccess::readOnly);
+  OpenResult opened = fixture->fileSystem().openFile(entry.systemPath, FileAccess::readOnly);
   ASSERT_NE(opened.file, nullptr);
   EXPECT_EQ(readAll(*opened.file), "in the long one");
 }

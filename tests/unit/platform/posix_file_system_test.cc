@@ -88,9 +88,9 @@ class PosixFileSystemTest : public ::testing::Test {
 };
 
 TEST_F(PosixFileSystemTest, DriveCIsTheRootAndItsDirectoryTheWorkingOne) {
-  EXPECT_TRUE(disk.driveExists('C'));
-  EXPECT_FALSE(disk.driveExists('D'));
-  EXPECT_FALSE(disk.driveExists('A'));
+  EXPECT_EQ(disk.askDrive('C'), FileFault::none);
+  EXPECT_EQ(disk.askDrive('D'), FileFault::noDevice);
+  EXPECT_EQ(disk.askDrive('A'), FileFault::noDevice);
   EXPECT_EQ(disk.currentDirectory('D'), std::nullopt);
 
   const std::vector<std::string> scratchNames =
@@ -291,6 +291,25 @@ TEST_F(PosixFileSystemTest, FindsAnExactNameInADirectoryItMayNotRead) {
   EXPECT_EXIT(check(), ::testing::ExitedWithCode(0), "");
 }
 
+TEST_F(PosixFileSystemTest, LinksToOneDirectoryUnderManyNamesAreTriedOnce) {
+  // d and D lead back to the scratch directory, which the system tells is
+  // one and the same: the lookups grow with the path, not with the 2^20
+  // ways through it.
+  fs::create_directory_symlink(".", real("d"));
+  fs::create_directory_symlink(".", real("D"));
+  const Lookup<DirectoryEntry> d = disk.entryNamed(scratch.path(), "d");
+  const Lookup<DirectoryEntry> upper = disk.entryNamed(scratch.path(), "D");
+  ASSERT_TRUE(d.value && upper.value);
+  EXPECT_TRUE(d.value->identity.has_value());
+  EXPECT_EQ(d.value->identity, upper.value->identity);
+  std::string typed;
+  for (int i = 0; i < 20; ++i) typed += "D\\";
+  support::FaultyFileSystem counting(disk);
+  const ResolvedEntry entry = resolveEntry(pathOf(typed + "RADIO.B90"), counting);
+  EXPECT_EQ(entry.kind, EntryKind::missing);
+  EXPECT_LT(counting.calls(support::FileCall::lookup), 20 * 10);
+}
+
 TEST_F(PosixFileSystemTest, TheWorkingDirectorysNamesAreNeitherSplitNorPatterns) {
   // The names hold "\", "*" and "?"; read as the name rules read typed
   // components, they would lead to the decoys.
@@ -339,7 +358,7 @@ TEST_F(PosixFileSystemTest, TheOpenRefusesWhatTookTheFilesPlace) {
       ASSERT_EQ(entry.kind, EntryKind::ordinaryFile);
       fs::remove(path);
       row.replace(path);
-      const OpenResult opened = disk.openFile(entry, access);
+      const OpenResult opened = disk.openFile(entry.systemPath, access);
       EXPECT_EQ(opened.fault, row.fault);
       EXPECT_EQ(opened.file, nullptr);
       fs::remove(path);
@@ -358,13 +377,13 @@ TEST_F(PosixFileSystemTest, TheDataFileIsTheEntryTheExistenceTestFound) {
   } rows[] = {
       {"a twin appears",
        [](support::ScratchDirectory& s) { s.write("RADIO.B90", "upper"); },
-       {{"RADIO.B90", "upper"}, {"radio.b90", "lOwer"}}},
+       {{"RADIO.B90", "upper"}, {"radio.b90", "LOwer"}}},
       {"the file is gone, a twin appears",
        [](support::ScratchDirectory& s) {
          fs::remove(s.path() + "/radio.b90");
          s.write("RADIO.B90", "upper");
        },
-       {{"RADIO.B90", "upper"}, {"radio.b90", std::string("\0O", 2)}}},
+       {{"RADIO.B90", "upper"}, {"radio.b90", "LO"}}},
   };
   for (const auto& row : rows) {
     fs::remove(real("RADIO.B90"));
@@ -376,7 +395,7 @@ TEST_F(PosixFileSystemTest, TheDataFileIsTheEntryTheExistenceTestFound) {
     meanwhile.beforeNextOpen([&] { row.change(scratch); });
     ByteFile file;
     openByteFile(file, found, meanwhile);
-    writeByteAt(file, 2, 'O');
+    writeEntryAt(file, 1, {'L', 'O'}, {});
     closeByteFile(file);
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::directory_iterator(scratch.path())) {
@@ -391,7 +410,7 @@ TEST_F(PosixFileSystemTest, TheCreationNeverGoesThroughALink) {
   ResolvedEntry entry = resolveEntry(pathOf("NEW.B90"), disk);
   ASSERT_EQ(entry.kind, EntryKind::missing);
   fs::create_symlink("elsewhere.b90", real("NEW.B90"));  // made in between
-  EXPECT_EQ(disk.createFile(entry), FileFault::other);
+  EXPECT_EQ(disk.createFile(entry.systemPath), FileFault::other);
   EXPECT_EQ(scratch.names(), (std::vector<std::string>{"NEW.B90"}));
   EXPECT_TRUE(fs::is_symlink(real("NEW.B90")));
 }
@@ -412,16 +431,19 @@ TEST_F(PosixFileSystemTest, TheSystemsRefusalsBecomeTheProgramsFaults) {
   const ResolvedEntry entry = resolveEntry(pathOf("RADIO.B90"), disk);
   ASSERT_EQ(entry.kind, EntryKind::ordinaryFile);
 
-  // The file size limit: a full disk, not the end of the process.
+  // The file size limit: a full disk, not the end of the process. A write
+  // that reaches past it takes what fits.
   const auto pastTheSizeLimit = [&] {
     std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{4, 4};
+    const rlimit limit{5, 5};
     setrlimit(RLIMIT_FSIZE, &limit);
-    OpenResult opened = disk.openFile(entry, FileAccess::readWrite);
+    OpenResult opened = disk.openFile(entry.systemPath, FileAccess::readWrite);
     expectFault(opened.fault, FileFault::none, "open");
-    opened.file->seekTo(3);
-    expectFault(opened.file->writeByte(1).fault, FileFault::none, "within the limit");
-    expectFault(opened.file->writeByte(1).fault, FileFault::diskFull, "past the limit");
+    const std::uint8_t entryBytes[2] = {1, 2};
+    const TransferResult straddling = opened.file->writeAt(4, entryBytes);
+    expectFault(straddling.fault, FileFault::none, "up to the limit");
+    if (straddling.count != 1) std::_Exit(4);
+    expectFault(opened.file->writeAt(5, entryBytes).fault, FileFault::diskFull, "past the limit");
     std::_Exit(0);
   };
   EXPECT_EXIT(pastTheSizeLimit(), ::testing::ExitedWithCode(0), "");
@@ -433,7 +455,8 @@ TEST_F(PosixFileSystemTest, TheSystemsRefusalsBecomeTheProgramsFaults) {
   const auto noDescriptorLeft = [&] {
     const rlimit limit{0, 0};
     setrlimit(RLIMIT_NOFILE, &limit);
-    expectFault(disk.openFile(entry, FileAccess::readWrite).fault, FileFault::noFreeHandle, "open");
+    expectFault(disk.openFile(entry.systemPath, FileAccess::readWrite).fault,
+                FileFault::noFreeHandle, "open");
     std::_Exit(0);
   };
   EXPECT_EXIT(noDescriptorLeft(), ::testing::ExitedWithCode(0), "");
@@ -442,7 +465,7 @@ TEST_F(PosixFileSystemTest, TheSystemsRefusalsBecomeTheProgramsFaults) {
   const auto anotherUsersFile = [&] {
     dropPrivileges();
     for (FileAccess access : {FileAccess::readWrite, FileAccess::writeOnly, FileAccess::readOnly}) {
-      expectFault(disk.openFile(entry, access).fault, FileFault::accessDenied, "open");
+      expectFault(disk.openFile(entry.systemPath, access).fault, FileFault::accessDenied, "open");
     }
     std::_Exit(0);
   };
@@ -461,7 +484,7 @@ TEST_F(PosixFileSystemTest, TheSystemsRefusalsBecomeTheProgramsFaults) {
     const int holder = ::open(real("radio.b90").c_str(), O_RDONLY);
     if (holder < 0 || fcntl(holder, F_SETLEASE, F_WRLCK) != 0) std::_Exit(2);
     for (FileAccess access : {FileAccess::readWrite, FileAccess::writeOnly, FileAccess::readOnly}) {
-      expectFault(disk.openFile(entry, access).fault, FileFault::sharingOrLock, "open");
+      expectFault(disk.openFile(entry.systemPath, access).fault, FileFault::sharingOrLock, "open");
     }
     std::_Exit(0);
   };

@@ -1,7 +1,7 @@
 // A break from the console control handler in the middle of the conversion
 // pass, on a real Windows disk: the handler runs on a thread of its own, as
-// the system runs it, between the two writes of one entry; the pass finishes
-// that entry, ends at its next step and leaves only whole entries behind.
+// the system runs it, right after an entry was written; the pass ends at its
+// next step and leaves only whole entries behind.
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -22,69 +22,36 @@
 #include "platform/win32/process.h"
 #include "support/data_files.h"
 #include "support/fake_terminal.h"
+#include "support/forwarding_file_system.h"
 #include "termination/ending.h"
 
 namespace talliros {
 namespace {
 
-// An open file that tells after each byte written.
-class WatchedFile final : public OpenFile {
+// An open file that tells after each write.
+class WatchedFile final : public support::ForwardingOpenFile {
  public:
   WatchedFile(std::unique_ptr<OpenFile> inner, std::function<void()> afterWrite)
-      : inner_(std::move(inner)), afterWrite_(std::move(afterWrite)) {}
-  FileFault seekTo(std::int64_t offset) override { return inner_->seekTo(offset); }
-  ReadResult readByte() override { return inner_->readByte(); }
-  WriteResult writeByte(std::uint8_t value) override {
-    const WriteResult written = inner_->writeByte(value);
+      : ForwardingOpenFile(std::move(inner)), afterWrite_(std::move(afterWrite)) {}
+  TransferResult writeAt(std::int64_t offset, std::span<const std::uint8_t> bytes) override {
+    const TransferResult written = ForwardingOpenFile::writeAt(offset, bytes);
     afterWrite_();
     return written;
   }
-  FileFault flushToMedium() override { return inner_->flushToMedium(); }
-  FileFault close() override { return inner_->close(); }
 
  private:
-  std::unique_ptr<OpenFile> inner_;
   std::function<void()> afterWrite_;
 };
 
 // The Windows disk, with the control event raised right after the n-th
-// byte written: from a thread of its own, before the next byte is written.
-class BreakingDisk final : public FileSystem {
+// write: from a thread of its own, before the pass takes its next step.
+class BreakingDisk final : public support::ForwardingFileSystem {
  public:
-  BreakingDisk(int afterWrite, DWORD controlType)
-      : afterWrite_(afterWrite), controlType_(controlType) {}
+  BreakingDisk(Win32FileSystem& disk, int afterWrite, DWORD controlType)
+      : ForwardingFileSystem(disk), afterWrite_(afterWrite), controlType_(controlType) {}
 
-  char currentDrive() override { return disk_.currentDrive(); }
-  bool driveExists(char letter) override { return disk_.driveExists(letter); }
-  std::optional<std::vector<std::string>> currentDirectory(char letter) override {
-    return disk_.currentDirectory(letter);
-  }
-  std::size_t lengthAsGiven(std::string_view component) override {
-    return disk_.lengthAsGiven(component);
-  }
-  std::optional<std::string> rootDirectory(char letter) override {
-    return disk_.rootDirectory(letter);
-  }
-  std::string pathInside(const std::string& directory, std::string_view name) override {
-    return disk_.pathInside(directory, name);
-  }
-  std::optional<DirectoryEntry> entryNamed(const std::string& directory,
-                                           std::string_view name) override {
-    return disk_.entryNamed(directory, name);
-  }
-  std::optional<std::string> currentDirectoryInside(const std::string& directory,
-                                                    std::string_view component) override {
-    return disk_.currentDirectoryInside(directory, component);
-  }
-  std::optional<std::vector<DirectoryEntry>> entriesOf(const std::string& directory) override {
-    return disk_.entriesOf(directory);
-  }
-  std::optional<bool> comparesAsSame(std::string_view wanted, std::string_view realName) override {
-    return disk_.comparesAsSame(wanted, realName);
-  }
-  FileFault createFile(ResolvedEntry& entry) override { return disk_.createFile(entry); }
-  OpenResult openFile(const ResolvedEntry& entry, FileAccess access) override {
-    OpenResult opened = disk_.openFile(entry, access);
+  OpenResult openFile(const std::string& path, FileAccess access) override {
+    OpenResult opened = ForwardingFileSystem::openFile(path, access);
     if (opened.file) {
       opened.file = std::make_unique<WatchedFile>(std::move(opened.file), [this] {
         if (++writes_ == afterWrite_) raiseControlEvent();
@@ -107,7 +74,6 @@ class BreakingDisk final : public FileSystem {
     while (!win32::breakPending() && GetTickCount64() - start < 5000) Sleep(1);
   }
 
-  Win32FileSystem disk_;
   int afterWrite_;
   DWORD controlType_;
   int writes_ = 0;
@@ -182,7 +148,8 @@ std::string runBrokenPass(int afterWrite, DWORD controlType, std::optional<Progr
   startBreakMonitor(&breakRequested);
   Console console(terminal, breakRequested);
   ByteFile dataFile;
-  BreakingDisk disk(afterWrite, controlType);
+  Win32FileSystem windows;
+  BreakingDisk disk(windows, afterWrite, controlType);
   try {
     runConversionPass(tk931Layout, findFile("RADIO.B90", disk), console, disk, dataFile);
   } catch (ProgramEnd& raised) {
@@ -197,9 +164,9 @@ std::string runBrokenPass(int afterWrite, DWORD controlType, std::optional<Progr
 
 TEST(Win32BreakDuringThePass, EveryControlEventLeavesOnlyWholeEntries) {
   PassDirectory directory;
-  // Writes 5 and 6 are entry 3's low and high bytes.
+  // After an entry in the middle, and after the last one.
   for (const DWORD controlType : {CTRL_C_EVENT, CTRL_BREAK_EVENT, CTRL_CLOSE_EVENT}) {
-    for (const int afterWrite : {5, 6}) {
+    for (const int afterWrite : {3, 24}) {
       SCOPED_TRACE(testing::Message() << "event " << controlType << " after write " << afterWrite);
       directory.write(channelFile());
       std::optional<ProgramEnd> end;
@@ -208,7 +175,8 @@ TEST(Win32BreakDuringThePass, EveryControlEventLeavesOnlyWholeEntries) {
       ASSERT_TRUE(end.has_value());
       EXPECT_EQ(end->reason(), EndReason::userBreak);
       EXPECT_EQ(end->exitStatus(), 0);
-      EXPECT_EQ(directory.read(), support::converted(tk931Layout, channelFile(), 3));
+      EXPECT_EQ(directory.read(), support::converted(tk931Layout, channelFile(),
+                                                     static_cast<std::size_t>(afterWrite)));
     }
   }
 }

@@ -64,8 +64,8 @@ TEST_F(Win32FileSystemTest, DrivesAndTheirCurrentDirectoriesAreTheSystems) {
   GetCurrentDirectoryW(MAX_PATH + 1, current);
   const char drive = disk.currentDrive();
   EXPECT_EQ(drive, static_cast<char>(current[0] & ~0x20));
-  EXPECT_TRUE(disk.driveExists(drive));
-  EXPECT_TRUE(disk.driveExists(static_cast<char>(drive | 0x20)));
+  EXPECT_EQ(disk.askDrive(drive), FileFault::none);
+  EXPECT_EQ(disk.askDrive(static_cast<char>(drive | 0x20)), FileFault::none);
   EXPECT_EQ(disk.currentDirectory(drive), support::fullPathOfDirectory(current).directories);
 
   const DWORD drives = GetLogicalDrives();
@@ -74,11 +74,13 @@ TEST_F(Win32FileSystemTest, DrivesAndTheirCurrentDirectoriesAreTheSystems) {
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
     const bool exists = (drives & (1u << (letter - 'A'))) != 0;
     if (!exists && missing == '\0') missing = letter;
-    if (exists && letter != drive && disk.driveExists(letter) && other == '\0') other = letter;
+    if (exists && letter != drive && disk.askDrive(letter) == FileFault::none && other == '\0') {
+      other = letter;
+    }
   }
   ASSERT_NE(missing, '\0');
-  EXPECT_FALSE(disk.driveExists(missing));
-  EXPECT_FALSE(disk.driveExists('1'));
+  EXPECT_EQ(disk.askDrive(missing), FileFault::noDevice);
+  EXPECT_EQ(disk.askDrive('1'), FileFault::noDevice);
 
   // Another drive keeps its own current directory, as the command prompt sets it.
   if (other != '\0') {
@@ -111,6 +113,23 @@ TEST_F(Win32FileSystemTest, ALongNameIsReachedByItsShortNameAlone) {
   EXPECT_EQ(resolve("RADIO DA.B90").kind, EntryKind::missing);
 }
 
+TEST_F(Win32FileSystemTest, ADirectoryIsTheSameOneByEitherOfItsNames) {
+  // What lets the walk try each real directory once, whatever leads to it.
+  scratch.makeDirectory(L"Long Directory");
+  scratch.makeDirectory(L"other");
+  const std::string top = resolve("").systemPath;
+  const Lookup<DirectoryEntry> longName = disk.entryNamed(top, "Long Directory");
+  const Lookup<DirectoryEntry> other = disk.entryNamed(top, "other");
+  ASSERT_TRUE(longName.value && other.value);
+  ASSERT_TRUE(longName.value->identity.has_value());
+  EXPECT_NE(longName.value->identity, other.value->identity);
+  const std::string shortName = shortNameOf(scratch.pathOf(L"Long Directory"));
+  if (shortName.empty() || shortName == "Long Directory") GTEST_SKIP() << "no short names";
+  const Lookup<DirectoryEntry> byShortName = disk.entryNamed(top, shortName);
+  ASSERT_TRUE(byShortName.value.has_value());
+  EXPECT_EQ(byShortName.value->identity, longName.value->identity);
+}
+
 TEST_F(Win32FileSystemTest, HiddenSystemDirectoriesAndDevicesAreNeverOrdinaryFiles) {
   scratch.write(L"HIDDEN.B90", "h", FILE_ATTRIBUTE_HIDDEN);
   scratch.write(L"SYSTEM.B90", "s", FILE_ATTRIBUTE_SYSTEM);
@@ -127,7 +146,8 @@ TEST_F(Win32FileSystemTest, HiddenSystemDirectoriesAndDevicesAreNeverOrdinaryFil
   for (const auto& row : rows) {
     const ResolvedEntry entry = resolve(row.typed);
     EXPECT_EQ(entry.kind, row.kind) << row.typed;
-    EXPECT_EQ(disk.openFile(entry, FileAccess::readOnly).fault, FileFault::other) << row.typed;
+    EXPECT_EQ(disk.openFile(entry.systemPath, FileAccess::readOnly).fault, FileFault::other)
+        << row.typed;
   }
   scratch.write(L"PLAIN.B90", "p");
   const ResolvedEntry found = resolve("*.B90");
@@ -140,10 +160,11 @@ TEST_F(Win32FileSystemTest, HiddenSystemDirectoriesAndDevicesAreNeverOrdinaryFil
   for (const char* name : {"NUL", "AUX"}) {
     ResolvedEntry device = resolve(name);
     EXPECT_EQ(device.kind, EntryKind::missing) << name;
-    ASSERT_EQ(disk.createFile(device), FileFault::none) << name;
-    OpenResult opened = disk.openFile(device, FileAccess::readWrite);
+    ASSERT_EQ(disk.createFile(device.systemPath), FileFault::none) << name;
+    OpenResult opened = disk.openFile(device.systemPath, FileAccess::readWrite);
     ASSERT_EQ(opened.fault, FileFault::none) << name;
-    EXPECT_EQ(opened.file->writeByte('d').count, 1) << name;
+    const std::uint8_t written[] = {'d'};
+    EXPECT_EQ(opened.file->writeAt(0, written).count, 1) << name;
     EXPECT_EQ(opened.file->close(), FileFault::none) << name;
     EXPECT_EQ(scratch.read(systemName(name)), "d") << name;
   }
@@ -237,7 +258,7 @@ TEST_F(Win32FileSystemTest, ACurrentFolderOfAnyNameIsUsedAsItIs) {
         "below");
     // Created in it under the name the rules made.
     ResolvedEntry created = resolveEntry(resolveFullPath("new.b90", disk), disk);
-    ASSERT_EQ(disk.createFile(created), FileFault::none);
+    ASSERT_EQ(disk.createFile(created.systemPath), FileFault::none);
     EXPECT_EQ(scratch.read(folder + L"\\NEW.B90"), "");
     // ".." leaves it.
     scratch.write(L"up.b90", "up");
@@ -265,7 +286,7 @@ TEST_F(Win32FileSystemTest, NamesCrossToTheDiskThroughCodePage437) {
   EXPECT_EQ(tail(resolve("R\x82.B90").systemPath), keptSystemText(L"r\u00e9.b90"));
 
   ResolvedEntry created = resolve("N\x82W.B90");
-  ASSERT_EQ(disk.createFile(created), FileFault::none);
+  ASSERT_EQ(disk.createFile(created.systemPath), FileFault::none);
   EXPECT_NE(GetFileAttributesW(scratch.pathOf(L"N\u00c9W.B90").c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
@@ -277,14 +298,14 @@ TEST_F(Win32FileSystemTest, AFileHeldWithoutSharingIsAnotherProgramsSharingMode)
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   for (const FileAccess access :
        {FileAccess::readWrite, FileAccess::writeOnly, FileAccess::readOnly}) {
-    const OpenResult refused = disk.openFile(entry, access);
+    const OpenResult refused = disk.openFile(entry.systemPath, access);
     EXPECT_EQ(refused.fault, FileFault::sharingOrLock);
     EXPECT_EQ(refused.file, nullptr);
   }
   EXPECT_EQ(diskFailureError(FileFault::sharingOrLock, DiskRequest::other),
             errors::permissionDenied);
   CloseHandle(held);
-  EXPECT_EQ(disk.openFile(entry, FileAccess::readWrite).fault, FileFault::none);
+  EXPECT_EQ(disk.openFile(entry.systemPath, FileAccess::readWrite).fault, FileFault::none);
   EXPECT_EQ(scratch.read(L"HELD.B90"), "kept");
 }
 
@@ -319,8 +340,7 @@ TEST(Win32Names, AnEntryIsReachedByItsNameAndByItsShortName) {
       {L"my radio.b90", L"MYRADI~1.B90", {"my radio.b90", "MYRADI~1.B90"}},
   };
   for (const Case& c : cases) {
-    const DirectoryEntry entry{FileType::regular, false, programName(c.name).value_or(""),
-                               programName(c.shortName).value_or("")};
+    const EntryNames entry{programName(c.name).value_or(""), programName(c.shortName).value_or("")};
     EXPECT_EQ(reachingNames(entry), c.dos) << static_cast<int>(c.name[0]);
   }
 }

@@ -202,22 +202,23 @@ TEST_F(Win32BreakTest, AClosingConsoleIsHeldUntilTheFileIsClosedBetweenEntries) 
   path.text += "RADIO.B90";
   path.fileName = "RADIO.B90";
   const ResolvedEntry entry = resolveEntry(path, disk);
-  OpenResult opened = disk.openFile(entry, FileAccess::readWrite);
+  OpenResult opened = disk.openFile(entry.systemPath, FileAccess::readWrite);
   ASSERT_EQ(opened.fault, FileFault::none);
 
   // The main flow as the pass runs it: the break is looked at before each
-  // entry, never between its two bytes. The close comes after entry 3's low byte.
+  // entry, and each entry is one write. The close comes as entry 3 is written.
   std::unique_ptr<ControlEvent> close;
   for (int i = 0; i < entries; ++i) {
     if (breakFlag.exchange(false)) break;
-    opened.file->writeByte(static_cast<std::uint8_t>(0x10 + i));
     if (i == 3) {
       close = std::make_unique<ControlEvent>(CTRL_CLOSE_EVENT);
       const ULONGLONG start = GetTickCount64();
       while (!breakFlag.load() && GetTickCount64() - start < 2000) Sleep(1);
       ASSERT_TRUE(breakFlag.load());
     }
-    opened.file->writeByte(static_cast<std::uint8_t>(0x80 + i));
+    const std::uint8_t entry[] = {static_cast<std::uint8_t>(0x10 + i),
+                                  static_cast<std::uint8_t>(0x80 + i)};
+    opened.file->writeAt(2 * i, entry);
   }
   ASSERT_NE(close, nullptr);
   EXPECT_TRUE(win32::consoleClosing());
