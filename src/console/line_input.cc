@@ -93,7 +93,7 @@ std::string Console::editLine(CallSite site) {
       }
       breakProgram();  // Ctrl+C typed, or the terminal is gone
     }
-    if (outcome == EditOutcome::beep) terminal.ringBell();
+    if (outcome == EditOutcome::beep) ringBell(console);
     view.show(line.text, line.cursor);
     if (outcome == EditOutcome::accepted) break;
   }

@@ -59,6 +59,14 @@ void emitItem(ConsoleState& console, std::string_view text) {
   emitText(console, text);
 }
 
+void ringBell(ConsoleState& console) {
+  if (console.outputRedirected) {
+    console.terminal->writeOutput("\a");
+  } else if (screenExists(console)) {
+    console.terminal->ringBell();
+  }
+}
+
 int usedColumns(const ConsoleState& console) {
   return console.outputRedirected ? console.outputColumn - 1 : console.cursorColumn - 1;
 }

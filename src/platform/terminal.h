@@ -84,16 +84,13 @@ class Terminal {
   virtual void scrollWindowUp() = 0;                 // the window's new last row is blank
   virtual void setCursorVisible(bool visible) = 0;
 
-  // Bytes for a redirected standard output, as they are. When standard output
-  // is the screen they are dropped: the console writes bytes only to a
-  // redirected output, and everything the user sees on the screen goes
-  // through the screen operations above, which keep the console's cursor
-  // model true and show every byte as its glyph. Raw bytes there would move
-  // the terminal's cursor behind the model's back, and a control byte of a
-  // typed name could act on the terminal.
+  // Bytes for standard output, as they are. Only the console decides what
+  // goes there: the bytes of a redirected output, its line ends and its
+  // bells. What the user sees on the screen goes through the screen
+  // operations above, which keep the console's cursor model true and show
+  // every byte as its glyph.
   virtual void writeOutput(std::string_view bytes) = 0;
-  // The bell, heard by the user: byte 7 on a redirected output, the
-  // console's own beep otherwise.
+  // The screen's bell, heard by the user.
   virtual void ringBell() = 0;
   virtual void flush() = 0;
 

@@ -140,19 +140,15 @@ void FakeTerminal::setCursorVisible(bool visible) {
   pending_ = true;
 }
 
-// As the real terminals do, bytes for a standard output that is the screen
-// are dropped.
 void FakeTerminal::writeOutput(std::string_view bytes) {
-  if (!outputRedirected_ || bytes.empty()) return;
+  if (bytes.empty()) return;
   output_ += bytes;
   pending_ = true;
 }
 
-// Byte 7 on a redirected output; on the screen only heard.
 void FakeTerminal::ringBell() {
   ++bellsRung_;
   pending_ = true;
-  writeOutput("\a");
 }
 
 void FakeTerminal::flush() {

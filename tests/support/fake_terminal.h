@@ -80,12 +80,12 @@ class FakeTerminal final : public Terminal {
   int cursorRow() const { return cursorRow_; }
   int cursorColumn() const { return cursorColumn_; }
   bool cursorVisible() const { return cursorVisible_; }
-  // Everything writeOutput was given for a redirected output, sent or not.
+  // Everything writeOutput was given, sent or not.
   const std::string& output() const { return output_; }
   // flush() calls (including those that reads and pauses make) that had
   // anything to send.
   int writesSent() const { return writesSent_; }
-  int bellsRung() const { return bellsRung_; }
+  int bellsRung() const { return bellsRung_; }  // the screen's bell
   // For each read, in order: how things stood right after the flush
   // it made, that is while it waited.
   struct ReadMoment {

@@ -399,18 +399,11 @@ void PosixTerminal::setCursorVisible(bool visible) {
   screenBuffer_ += visible ? showCursor : hideCursor;
 }
 
-void PosixTerminal::writeOutput(std::string_view bytes) {
-  if (outputRedirected_) outputBuffer_ += bytes;
-}
+void PosixTerminal::writeOutput(std::string_view bytes) { outputBuffer_ += bytes; }
 
-// Byte 7 on standard output: the terminal sounds it, a redirected output
-// keeps it in its place among the other bytes.
+// Byte 7 to the terminal, which sounds it.
 void PosixTerminal::ringBell() {
-  if (outputRedirected_) {
-    outputBuffer_ += bell;
-  } else {
-    screenBuffer_ += bell;
-  }
+  if (screenFd_ >= 0) screenBuffer_ += bell;
 }
 
 void PosixTerminal::flush() {

@@ -64,7 +64,7 @@ class PosixTerminal final : public Terminal {
   int cursorColumn_ = 1;
   bool cursorShown_ = false;  // as the program last set it
   std::string screenBuffer_;
-  std::string outputBuffer_;  // only when standard output is not the screen
+  std::string outputBuffer_;  // for standard output
   // Keys are read under the user's settings until the program's modes are set.
   VtInput keys_{{}, VtInput::allTyped};
 };

@@ -319,18 +319,13 @@ void Win32Terminal::setCursorVisible(bool visible) {
   SetConsoleCursorInfo(screen_, &info);
 }
 
-void Win32Terminal::writeOutput(std::string_view bytes) {
-  // Text for the console goes through the screen operations.
-  if (outputRedirected_) outputBuffer_ += bytes;
-}
+void Win32Terminal::writeOutput(std::string_view bytes) { outputBuffer_ += bytes; }
 
+// The console's own beep: some hosts drop a written byte 7.
 void Win32Terminal::ringBell() {
-  if (outputRedirected_) {
-    outputBuffer_ += '\a';
-  } else {
-    flush();
-    Beep(bellFrequencyHz, bellDurationMs);  // a console drops a written byte 7 on some hosts
-  }
+  if (!hasScreen()) return;
+  flush();
+  Beep(bellFrequencyHz, bellDurationMs);
 }
 
 void Win32Terminal::flush() {

@@ -90,7 +90,7 @@ class Win32Terminal final : public Terminal {
   int runRow_ = 1;
   int runColumn_ = 1;
 
-  std::string outputBuffer_;  // for a redirected standard output
+  std::string outputBuffer_;  // for standard output
 
   // A key held down arrives once with a repeat count.
   Key repeatedKey_{};

@@ -94,32 +94,29 @@ TEST_P(TerminalContract, TheWindowScrollsUpAndTheRowBelowItStays) {
   EXPECT_EQ(fixture->row(25), "foot");
 }
 
-// Bytes for standard output and the bell reach a redirected output in their
-// order; when standard output is the screen, the bytes are dropped (only the
-// screen operations show anything there) and the bell is heard.
-TEST_P(TerminalContract, OutputBytesReachOnlyARedirectedOutputAndTheBellIsHeard) {
-  for (const bool redirected : {false, true}) {
-    TerminalSetUp setUp;
-    setUp.outputRedirected = redirected;
-    fixture->run(setUp, [](Terminal& terminal, TerminalHands&) {
-      terminal.enterProgramMode(windowBottom);
-      terminal.clearScreen();
-      putText(terminal, 1, 1, "screen");
-      terminal.writeOutput("out\r\n");
-      terminal.ringBell();
-      terminal.writeOutput("put");
-      putText(terminal, 2, 1, "more");
-      terminal.flush();
-      return std::string(terminal.outputRedirected() ? "redirected" : "screen");
-    });
-    EXPECT_EQ(fixture->row(1), "screen") << redirected;
-    EXPECT_EQ(fixture->row(2), "more") << redirected;
-    EXPECT_EQ(fixture->row(3), "") << redirected;
-    EXPECT_EQ(fixture->output(), redirected ? "out\r\n\aput" : "") << redirected;
-    const std::optional<int> bells = fixture->bellsHeard();
-    if (bells) {
-      EXPECT_EQ(*bells, redirected ? 0 : 1) << redirected;
-    }
+// Bytes for standard output reach it as they are, in their order, beside
+// what the screen shows; the screen's bell is heard there and adds nothing
+// to standard output.
+TEST_P(TerminalContract, OutputBytesReachStandardOutputAsTheyAreAndTheBellIsTheScreens) {
+  TerminalSetUp setUp;
+  setUp.outputRedirected = true;
+  fixture->run(setUp, [](Terminal& terminal, TerminalHands&) {
+    terminal.enterProgramMode(windowBottom);
+    terminal.clearScreen();
+    putText(terminal, 1, 1, "screen");
+    terminal.writeOutput("out\r\n");
+    terminal.ringBell();
+    terminal.writeOutput(std::string("put\a\x01\0\xff", 7));
+    putText(terminal, 2, 1, "more");
+    terminal.flush();
+    return std::string();
+  });
+  EXPECT_EQ(fixture->row(1), "screen");
+  EXPECT_EQ(fixture->row(2), "more");
+  EXPECT_EQ(fixture->row(3), "");
+  EXPECT_EQ(fixture->output(), std::string("out\r\nput\a\x01\0\xff", 12));
+  if (const std::optional<int> bells = fixture->bellsHeard()) {
+    EXPECT_EQ(*bells, 1);
   }
 }
 
@@ -259,9 +256,7 @@ class FakeTerminalFixture final : public TerminalFixture, public TerminalHands {
     return {terminal_->cursorRow(), terminal_->cursorColumn(), terminal_->cursorVisible()};
   }
   std::string output() override { return terminal_->output(); }
-  std::optional<int> bellsHeard() override {
-    return terminal_->outputRedirected() ? 0 : terminal_->bellsRung();
-  }
+  std::optional<int> bellsHeard() override { return terminal_->bellsRung(); }
   bool modesAsFound() override { return !terminal_->inProgramMode(); }
 
  private:
