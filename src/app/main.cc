@@ -23,11 +23,10 @@ int main() {
     exitProcess(255);
   }
   BreakFlag breakRequested{false};
-  ScreenChangedFlag screenChanged{false};
-  startBreakMonitor(&breakRequested, &screenChanged);
+  startBreakMonitor(&breakRequested);
   const auto terminal = makeSystemTerminal();
   const auto files = makeSystemFileSystem();
-  Console console(*terminal, breakRequested, screenChanged);
+  Console console(*terminal, breakRequested);
   ByteFile dataFile;
   const ProgramEnd end =
       runToEnd([&] { runProgramFlow(console, *files, dataFile); }, console, dataFile, reserve);

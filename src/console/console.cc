@@ -1,5 +1,9 @@
 #include "console/console.h"
 
+#include <algorithm>
+
+#include "console/line_editor.h"
+#include "console/line_view.h"
 #include "console/screen.h"
 
 namespace talliros {
@@ -9,11 +13,7 @@ constexpr int keyWaitPauseMs = 250;  // lets a key still held at the end go by
 
 }  // namespace
 
-Console::Console(Terminal& terminal, BreakFlag& breakRequested)
-    : Console(terminal, breakRequested, ownScreenChanged_) {}
-
-Console::Console(Terminal& terminal, BreakFlag& breakRequested, ScreenChangedFlag& screenChanged)
-    : breakRequested_(breakRequested), screenChanged_(screenChanged) {
+Console::Console(Terminal& terminal, BreakFlag& breakRequested) : breakRequested_(breakRequested) {
   state_.terminal = &terminal;
   state_.outputRedirected = terminal.outputRedirected();
   state_.inputRedirected = terminal.inputRedirected();
@@ -28,13 +28,13 @@ void Console::clearScreen() {
   state_.cursorRow = 1;
   state_.cursorColumn = 1;
   printed_.clear();
-  state_.terminal->flush();
+  flush();
 }
 
 void Console::printText(std::string_view text) {
   emitItem(state_, text);
   record(Printed::Kind::item, text);
-  state_.terminal->flush();
+  flush();
 }
 
 void Console::printLine(std::string_view text) {
@@ -42,7 +42,7 @@ void Console::printLine(std::string_view text) {
   emitLineEnd(state_);
   record(Printed::Kind::item, text);
   record(Printed::Kind::lineEnd);
-  state_.terminal->flush();
+  flush();
 }
 
 void Console::record(Printed::Kind kind, std::string_view text, std::size_t cursor) {
@@ -50,8 +50,28 @@ void Console::record(Printed::Kind kind, std::string_view text, std::size_t curs
 }
 
 void Console::checkStep() {
-  if (screenChanged_.load()) drawAgain();
+  if (state_.terminal->screenChangedAtStep()) drawAgain();
   checkBreak(breakRequested_);
+}
+
+void Console::flush() {
+  if (screenExists(state_)) {
+    // What a stop leaves to the shell: the row after the last output, a row
+    // just filled included, or after the line being edited.
+    int row = state_.cursorRow;
+    int column = state_.cursorColumn;
+    if (lineView_ != nullptr && editedLine_ != nullptr) {
+      const LineView::Place end = lineView_->placeOf(editedLine_->text.size());
+      row = end.row;
+      column = end.column;
+    }
+    if (column > state_.screenWidth) {
+      row += 1;
+      column = 1;
+    }
+    state_.terminal->markEndOfOutput(std::clamp(row, 1, state_.screenHeight), column);
+  }
+  state_.terminal->flush();
 }
 
 void Console::leaveCursorForShell() {
@@ -61,7 +81,7 @@ void Console::leaveCursorForShell() {
     if (state_.cursorColumn > state_.screenWidth) screenLineEnd(state_);
     state_.terminal->moveCursor(state_.cursorRow, state_.cursorColumn);
   }
-  state_.terminal->flush();
+  flush();
 }
 
 void Console::restoreConsole() {
@@ -72,13 +92,13 @@ void Console::restoreConsole() {
 void Console::printRaw(std::string_view text) {
   emitText(state_, text);
   record(Printed::Kind::text, text);
-  state_.terminal->flush();
+  flush();
 }
 
 void Console::lineEndNow() {
   emitLineEnd(state_);
   record(Printed::Kind::lineEnd);
-  state_.terminal->flush();
+  flush();
 }
 
 void Console::discardTypedKeys() { state_.terminal->discardTypedKeys(); }
@@ -87,18 +107,21 @@ bool Console::bothStreamsAreConsole() const {
   return !state_.outputRedirected && !state_.inputRedirected;
 }
 
-void Console::pauseBeforeKeyWait() { state_.terminal->pause(keyWaitPauseMs); }
+void Console::pauseBeforeKeyWait() {
+  flush();
+  state_.terminal->pause(keyWaitPauseMs);
+}
 
 // One key ends the wait unseen (a key is read whole, so nothing of it is
 // left behind), and so does a break or the console's end. A new size is
 // followed while it waits.
 void Console::waitForAnyKey() {
   for (;;) {
+    flush();
     const InputStatus status = state_.terminal->readKey(-1).status;
     if (status == InputStatus::arrived || status == InputStatus::ended) return;
-    if (status != InputStatus::interrupted) continue;
-    if (screenChanged_.load()) drawAgain();
-    if (breakRequested_.load()) return;
+    if (status == InputStatus::screenChanged) drawAgain();
+    if (status == InputStatus::interrupted && breakRequested_.load()) return;
   }
 }
 

@@ -4,7 +4,6 @@
 // screen of a terminal or on redirected standard streams. main makes the
 // one console of the program and lends it to every step.
 
-#include <atomic>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,14 +27,6 @@ struct ConsoleState {
   int outputColumn = 1;  // next column of a redirected standard output
 };
 
-// The screen must be drawn again: the window took a new size, or the program
-// has just taken the terminal back from someone else (after a stop). main
-// owns it beside the break flag and hands it to the platform's monitor
-// (startBreakMonitor), which stores true from a signal handler or another
-// thread; a set flag ends any key wait (interrupted), as a break does.
-// Whatever else takes the terminal back sets it too and calls drawAgain.
-using ScreenChangedFlag = std::atomic<bool>;
-
 // One piece of what the console has put on the screen since the last clear,
 // kept so that the screen can be drawn again at another size.
 struct Printed {
@@ -58,31 +49,17 @@ class Console {
  public:
   // Looks at the streams and the screen and sets the terminal up. The line
   // input and the ending's key wait look at `breakRequested`, the flag of
-  // the keyboard monitor, and at `screenChanged`; without one the console
-  // has a flag of its own, which only the program's own code sets.
-  Console(Terminal& terminal, BreakFlag& breakRequested, ScreenChangedFlag& screenChanged);
+  // the keyboard monitor.
   Console(Terminal& terminal, BreakFlag& breakRequested);
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
 
   const ConsoleState& state() const { return state_; }
   BreakFlag& breakFlag() { return breakRequested_; }
-  ScreenChangedFlag& screenChangedFlag() { return screenChanged_; }
 
   // Before every step of the flow and the pass: draws the screen again when
   // it changed, then ends the program as a user break when one is pending.
   void checkStep();
-  // Takes the screen-changed flag, reads W and H again and draws the screen
-  // again from the top as the same dialogue, printed from its start at this
-  // size, would stand now: what was printed since the last clear, laid out
-  // again under the fit rule and the scroll window of this size (its last
-  // rows when there are more than the window holds), and the line being
-  // edited with its text and its cursor. Later output follows the new size.
-  // Without a screen nothing is drawn. A stop that the user asked for is
-  // made first, the terminal given back as at the end; after a continue the
-  // terminal is taken again, and while the program may not drive it (a
-  // background job) nothing is drawn until it is continued in front.
-  void drawAgain();
 
   void clearScreen();
   void printText(std::string_view text);
@@ -110,12 +87,19 @@ class Console {
   void record(Printed::Kind kind, std::string_view text = {}, std::size_t cursor = 0);
   // The terminal's cursor where the last output left it, for the shell.
   void leaveCursorForShell();
-  void makeRequestedStop();
+  // Reads W and H again and draws the screen again from the top as the
+  // same dialogue, printed from its start at this size, would stand now:
+  // what was printed since the last clear, laid out again under the fit
+  // rule and the scroll window of this size (its last rows when there are
+  // more than the window holds), and the line being edited with its text
+  // and its cursor. Later output follows the new size. Without a screen
+  // nothing is drawn.
+  void drawAgain();
+  // Sends what was gathered, with the end of the output marked for the terminal.
+  void flush();
 
   ConsoleState state_;
   BreakFlag& breakRequested_;
-  ScreenChangedFlag ownScreenChanged_{false};
-  ScreenChangedFlag& screenChanged_;
   std::vector<Printed> printed_;  // since the last clear
   // The line being edited and its view, while the editor runs.
   EditLine* editedLine_ = nullptr;

@@ -33,7 +33,7 @@ Key keyForRedirectedByte(unsigned char byte) {
 // because the screen changed draws it again first.
 template <typename DrawAgain>
 TypedKey readTypedKey(const ConsoleState& console, const BreakFlag& breakRequested,
-                      const ScreenChangedFlag& screenChanged, DrawAgain drawAgain) {
+                      DrawAgain drawAgain) {
   Terminal& terminal = *console.terminal;
   for (;;) {
     InputStatus status;
@@ -49,7 +49,7 @@ TypedKey readTypedKey(const ConsoleState& console, const BreakFlag& breakRequest
     }
     if (status == InputStatus::arrived) return {KeyEvent::key, key};
     if (status == InputStatus::ended) return {KeyEvent::inputEnded, {}};
-    if (screenChanged.load()) drawAgain();
+    if (status == InputStatus::screenChanged) drawAgain();
     if (breakRequested.load()) return {KeyEvent::breakPending, {}};
   }
 }
@@ -78,8 +78,8 @@ std::string Console::editLine(CallSite site) {
   if (echo) terminal.setCursorVisible(true);
   view.show(line.text, line.cursor);
   for (;;) {
-    const TypedKey read =
-        readTypedKey(console, breakRequested_, screenChanged_, [this] { drawAgain(); });
+    flush();
+    const TypedKey read = readTypedKey(console, breakRequested_, [this] { drawAgain(); });
     const EditOutcome outcome =
         read.event == KeyEvent::key ? applyKey(line, read.key) : EditOutcome::editing;
     if (read.event != KeyEvent::key || outcome == EditOutcome::breakKey) {
@@ -119,7 +119,7 @@ std::string Console::promptForLine(std::string_view prompt, CallSite site) {
       screenLineEnd(console);
       record(Printed::Kind::screenLineEnd);
     }
-    console.terminal->flush();
+    flush();
     TakenItem taken = takeItem(line);
     if (taken.wellFormed) return std::move(taken.item);
     emitLineEnd(console);

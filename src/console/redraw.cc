@@ -53,24 +53,8 @@ std::string Console::rowBeforeCursor() const {
   return before(model, layOutOn(model, state_, printed_));
 }
 
-// The terminal goes back to the shell as at the end, with the line being
-// edited left as a break leaves it, the cursor after its end, so that what
-// the shell says starts below it. What this does to the console's cursor
-// is undone when the screen is drawn again after the continue.
-void Console::makeRequestedStop() {
-  Terminal& terminal = *state_.terminal;
-  if (!terminal.stopRequested()) return;
-  if (lineView_ != nullptr && editedLine_ != nullptr) {
-    lineView_->leaveConsoleCursorAt(editedLine_->text, editedLine_->text.size());
-  }
-  leaveCursorForShell();
-  terminal.stopProcess();
-}
-
 void Console::drawAgain() {
-  screenChanged_.store(false);
-  makeRequestedStop();
-  if (!state_.terminal->takeTerminalBack() || !screenExists(state_)) return;
+  if (!screenExists(state_)) return;
   Terminal& terminal = *state_.terminal;
   const ScreenSize size = terminal.screenSize();
   state_.screenWidth = size.width > 0 ? size.width : 80;
@@ -108,7 +92,7 @@ void Console::drawAgain() {
   // Shown only while the editor waits, also when the terminal was given back
   // to someone else in between (a stop) and shows it now.
   terminal.setCursorVisible(view.has_value() && echo);
-  terminal.flush();
+  flush();
 }
 
 }  // namespace talliros

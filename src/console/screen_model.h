@@ -24,6 +24,8 @@ class ScreenModel final : public Terminal {
   ScreenSize screenSize() const override { return {width_, height_}; }
   void enterProgramMode(int) override {}
   void restore() override {}
+  bool screenChangedAtStep() override { return false; }
+  void markEndOfOutput(int, int) override {}
   void setScrollWindow(int windowBottom) override { windowBottom_ = windowBottom; }
   void clearScreen() override;
   void moveCursor(int row, int column) override;

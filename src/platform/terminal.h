@@ -18,7 +18,11 @@ enum class InputStatus {
   arrived,      // a key (or a byte) arrived
   timedOut,     // nothing arrived within the time asked for
   ended,        // the input is at its end, or the console is gone
-  interrupted,  // a break is pending: the caller should look at it
+  interrupted,  // a break may be pending: the caller looks at it, then reads again
+  // The screen must be drawn again: the window took a new size, or the
+  // terminal was taken back after a stop and a continue. Handed up by a
+  // read as it would hand up a key.
+  screenChanged,
 };
 
 // A key from the keyboard of the console.
@@ -56,25 +60,16 @@ class Terminal {
   // last output left it. Harmless when called again.
   virtual void restore() = 0;
 
-  // Stop and continue, on a system whose shells stop and continue jobs (the
-  // others keep these defaults). A stop the user asks for (the terminal's
-  // suspend key) is only noted when it comes, sets the screen-changed flag
-  // and ends a key wait; the console makes it before it draws the screen
-  // again, so at a step boundary or in a key wait.
-  // True while a stop that the user asked for is waiting to be made.
-  virtual bool stopRequested() const { return false; }
-  // Makes that stop: gives the terminal back as restore() does, then stops
-  // the process; returns once the process is continued (at once where the
-  // system would not stop it).
-  virtual void stopProcess() {}
-  // After the process was continued, from its own stop or from one it never
-  // saw coming: takes the terminal again (its modes read again when the
-  // program had given them back, the program's modes set, the scroll window
-  // and the cursor's visibility as they were) when the program may drive
-  // it. False while it may not, continued in the background: screen
-  // operations are dropped and key waits read nothing until the process is
-  // continued in the foreground. True, at no cost, when nothing happened.
-  virtual bool takeTerminalBack() { return true; }
+  // Between two steps of the program: what the system asked of the
+  // program since the last read or look is done (on a system whose shells
+  // stop and continue jobs, a stop asked for from the terminal is made
+  // here or in a key wait, never between). True when the screen must be
+  // drawn again, as a read's screenChanged says.
+  virtual bool screenChangedAtStep() = 0;
+  // Where the program's output ends now, the line being edited included
+  // (1-based; a row from 1 to the screen's height, a column from 1 to its
+  // width). A stop gives the terminal back with the cursor there.
+  virtual void markEndOfOutput(int row, int column) = 0;
 
   // Screen operations. They may be gathered and sent at once by flush(),
   // which every read does first.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace talliros {
 namespace {
@@ -41,19 +42,18 @@ void FakeTerminal::pressKey(KeyCode code) {
 void FakeTerminal::queueTimeout() { script_.push_back({InputStatus::timedOut, {}, 0, false}); }
 void FakeTerminal::queueEnd() { script_.push_back({InputStatus::ended, {}, 0, false}); }
 void FakeTerminal::queueResize(int width, int height) {
-  script_.push_back({InputStatus::interrupted, {}, 0, false, width, height});
+  script_.push_back({InputStatus::screenChanged, {}, 0, false, width, height});
 }
-void FakeTerminal::queueStop(bool continuedInBackgroundFirst) {
-  ScriptEntry entry{InputStatus::interrupted, {}, 0, false};
+void FakeTerminal::resizeBetweenSteps(int width, int height) {
+  setSize(width, height);
+  changedBetweenSteps_ = true;
+}
+void FakeTerminal::queueStop() {
+  ScriptEntry entry{InputStatus::screenChanged, {}, 0, false};
   entry.stop = true;
-  entry.inBackgroundFirst = continuedInBackgroundFirst;
   script_.push_back(entry);
 }
-void FakeTerminal::requestStop(bool continuedInBackgroundFirst) {
-  stopRequested_ = true;
-  inBackgroundFirst_ = continuedInBackgroundFirst;
-  if (screenChangedFlag_ != nullptr) screenChangedFlag_->store(true);
-}
+void FakeTerminal::requestStop() { stopRequested_ = true; }
 void FakeTerminal::queueInterrupt() { script_.push_back({InputStatus::interrupted, {}, 0, false}); }
 
 std::string FakeTerminal::row(int row) const {
@@ -160,47 +160,40 @@ void FakeTerminal::flush() {
 FakeTerminal::ScriptEntry FakeTerminal::nextEntry(bool timesOut) {
   flush();
   readMoments_.push_back({writesSent_, cursorVisible_, cursorRow_, cursorColumn_, screenText()});
+  // A change between steps that no step check took ends this read.
+  if (std::exchange(changedBetweenSteps_, false)) return {InputStatus::screenChanged, {}, 0, false};
   if (breakFlag_ != nullptr && breakFlag_->load()) return {InputStatus::interrupted, {}, 0, false};
   if (script_.empty()) return {timesOut ? InputStatus::timedOut : InputStatus::ended, {}, 0, false};
   const ScriptEntry next = script_.front();
   script_.pop_front();
-  if (next.newWidth > 0) {
-    setSize(next.newWidth, next.newHeight);
-    if (screenChangedFlag_ != nullptr) screenChangedFlag_->store(true);
-    return next;
-  }
-  if (next.stop) requestStop(next.inBackgroundFirst);
-  if (next.broughtForward && screenChangedFlag_ != nullptr) screenChangedFlag_->store(true);
+  if (next.newWidth > 0) setSize(next.newWidth, next.newHeight);
+  if (next.stop) makeStop();
   if (next.status == InputStatus::interrupted && onInterrupt_) onInterrupt_();
   return next;
 }
 
-void FakeTerminal::stopProcess() {
-  EXPECT_TRUE(stopRequested_) << "a stop that nobody asked for";
+bool FakeTerminal::screenChangedAtStep() {
+  const bool stopped = stopRequested_;
+  if (stopped) makeStop();
+  return std::exchange(changedBetweenSteps_, false) || stopped;
+}
+
+void FakeTerminal::markEndOfOutput(int row, int column) {
+  markRow_ = row;
+  markColumn_ = column;
+}
+
+void FakeTerminal::makeStop() {
   stopRequested_ = false;
-  cursorVisibleAtStop_ = cursorVisible_;
+  const bool cursorVisible = cursorVisible_;
+  moveCursor(markRow_, markColumn_);
   restore();
   stops_.push_back({programMode_, cursorVisible_, cursorRow_, cursorColumn_, screenText()});
   for (std::string& line : grid_) std::fill(line.begin(), line.end(), '$');
-  continued_ = true;
-}
-
-bool FakeTerminal::takeTerminalBack() {
-  if (!continued_) return true;
-  if (inBackgroundFirst_) {
-    // Brought forward at the next read, which ends for it.
-    inBackgroundFirst_ = false;
-    ++drawsRefused_;
-    ScriptEntry forward{InputStatus::interrupted, {}, 0, false};
-    forward.broughtForward = true;
-    script_.push_front(forward);
-    return false;
-  }
-  continued_ = false;
+  // Continued in front: the terminal is the program's again.
   programMode_ = true;
-  cursorVisible_ = cursorVisibleAtStop_;
+  cursorVisible_ = cursorVisible;
   pending_ = true;
-  return true;
 }
 
 KeyRead FakeTerminal::readKey(int timeoutMs) {

@@ -50,19 +50,20 @@ class FakeTerminal final : public Terminal {
   void queueEnd();
   void queueInterrupt();  // a break is pending; runs onInterrupt first
   // The window takes a new size (its grid blanked, as a terminal may leave
-  // it in any state) and the read ends as interrupted, with the flag that
-  // setScreenChangedFlag gave set.
+  // it in any state) and the read ends as screenChanged.
   void queueResize(int width, int height);
-  void setScreenChangedFlag(std::atomic<bool>* flag) { screenChangedFlag_ = flag; }
-  // The user asks for a stop (the terminal's suspend key): the read ends as
-  // interrupted, with the screen-changed flag set and stopRequested() true.
-  // When the program stops, the shell writes over the screen (the grid is
-  // filled with '$'); the process is then continued in the foreground, or
-  // in the background first and in the foreground at the next
-  // takeTerminalBack.
-  void queueStop(bool continuedInBackgroundFirst = false);
-  // The same stop asked for between reads (a step check sees it).
-  void requestStop(bool continuedInBackgroundFirst = false);
+  // The window takes a new size now, between reads: the next step check
+  // (or read) says that the screen changed.
+  void resizeBetweenSteps(int width, int height);
+  // The user asks for a stop (the terminal's suspend key) at that read. The
+  // terminal makes it as the real one does: the cursor to the end of the
+  // output, the terminal given back (how it then stood is kept in stops()),
+  // and the shell writes over the screen (the grid is filled with '$');
+  // continued, the terminal is the program's again, and the read ends as
+  // screenChanged.
+  void queueStop();
+  // The same stop asked for between reads: the next step check makes it.
+  void requestStop();
   // Runs when an interrupt entry is popped, before it is returned: lets a
   // test make the break pending that the entry stands for.
   void setOnInterrupt(std::function<void()> action) { onInterrupt_ = std::move(action); }
@@ -112,8 +113,6 @@ class FakeTerminal final : public Terminal {
     std::string screen;  // screenText()
   };
   const std::vector<StopMoment>& stops() const { return stops_; }
-  // Times takeTerminalBack answered false (a background job's terminal).
-  int drawsRefused() const { return drawsRefused_; }
 
   // --- Terminal ---
   bool outputRedirected() const override { return outputRedirected_; }
@@ -123,9 +122,8 @@ class FakeTerminal final : public Terminal {
   void enterProgramMode(int windowBottom) override;
   void setScrollWindow(int windowBottom) override { windowBottom_ = windowBottom; }
   void restore() override;
-  bool stopRequested() const override { return stopRequested_; }
-  void stopProcess() override;
-  bool takeTerminalBack() override;
+  bool screenChangedAtStep() override;
+  void markEndOfOutput(int row, int column) override;
   void clearScreen() override;
   void moveCursor(int row, int column) override;
   void putGlyph(unsigned char byte) override;
@@ -148,14 +146,13 @@ class FakeTerminal final : public Terminal {
     int newWidth = 0;  // a resize's
     int newHeight = 0;
     bool stop = false;  // queueStop's
-    bool inBackgroundFirst = false;
-    bool broughtForward = false;  // the background job is brought forward
   };
 
   unsigned char& cell(int row, int column);
   // Records the moment and pops the next entry; a pending break comes first.
   // An empty script ends, or times out for a read that asked for a time.
   ScriptEntry nextEntry(bool timesOut);
+  void makeStop();
 
   bool outputRedirected_ = false;
   bool inputRedirected_ = false;
@@ -179,14 +176,12 @@ class FakeTerminal final : public Terminal {
   std::deque<ScriptEntry> script_;
   std::function<void()> onInterrupt_;
   const std::atomic<bool>* breakFlag_ = nullptr;
-  std::atomic<bool>* screenChangedFlag_ = nullptr;
 
+  bool changedBetweenSteps_ = false;
   bool stopRequested_ = false;
-  bool inBackgroundFirst_ = false;
-  bool continued_ = false;
-  bool cursorVisibleAtStop_ = false;
+  int markRow_ = 1;
+  int markColumn_ = 1;
   std::vector<StopMoment> stops_;
-  int drawsRefused_ = 0;
 };
 
 }  // namespace talliros

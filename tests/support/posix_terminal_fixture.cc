@@ -181,8 +181,7 @@ class PosixTerminalFixture final : public TerminalFixture {
     termios found{};
     tcgetattr(terminalFd, &found);
     std::atomic<bool> breakFlag{false};
-    std::atomic<bool> screenChanged{false};
-    startBreakMonitor(&breakFlag, &screenChanged);
+    startBreakMonitor(&breakFlag);
     PtyHands hands(master_);
     std::string seen;
     {

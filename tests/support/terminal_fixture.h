@@ -39,8 +39,7 @@ class TerminalHands {
   virtual void typeKeys(std::string_view bytes) = 0;
   // The user's break key, as the system's keyboard monitor sees it.
   virtual void pressBreak() = 0;
-  // The window takes a new size now, as when the user resizes it; the break
-  // monitor was given a flag for it.
+  // The window takes a new size now, as when the user resizes it.
   virtual void resizeWindow(int width, int height) = 0;
 };
 

@@ -21,6 +21,8 @@ volatile std::sig_atomic_t terminalHungUp = 0;
 volatile std::sig_atomic_t stopRequested = 0;
 volatile std::sig_atomic_t stopAsked = 0;
 volatile std::sig_atomic_t continued = 0;
+volatile std::sig_atomic_t windowResized = 0;
+volatile std::sig_atomic_t screenSignalled = 0;
 
 namespace {
 
@@ -28,7 +30,6 @@ namespace {
 // from a signal handler.
 static_assert(std::atomic<bool>::is_always_lock_free);
 std::atomic<bool>* theBreakFlag = nullptr;
-std::atomic<bool>* theScreenChangedFlag = nullptr;
 
 // The break key, and the requests to stop that are handled like it so that
 // the data file is closed at a step boundary and the terminal restored.
@@ -59,19 +60,20 @@ void onBreakSignal(int signal) {
 }
 
 void onWindowSizeSignal(int) {
-  if (theScreenChangedFlag != nullptr) theScreenChangedFlag->store(true);
+  windowResized = 1;
+  screenSignalled = 1;
 }
 
 // A stop asked for waits for the step boundary, like a break: the terminal is
 // given back there, and no stop falls between the two bytes of one entry.
 void onStopSignal(int) {
   stopAsked = 1;
-  if (theScreenChangedFlag != nullptr) theScreenChangedFlag->store(true);
+  screenSignalled = 1;
 }
 
 void onContinueSignal(int) {
   continued = 1;
-  if (theScreenChangedFlag != nullptr) theScreenChangedFlag->store(true);
+  screenSignalled = 1;
 }
 
 // A break signal that is ignored when the program starts (nohup, a
@@ -103,7 +105,6 @@ void install(int signal, void (*handler)(int), int flags) {
 }  // namespace
 
 std::atomic<bool>* breakFlag() { return theBreakFlag; }
-std::atomic<bool>* screenChangedFlag() { return theScreenChangedFlag; }
 
 void blockBreakSignals(sigset_t* previous) {
   sigset_t set;
@@ -135,9 +136,8 @@ void stopThisProcess() {
 
 }  // namespace posix
 
-void startBreakMonitor(std::atomic<bool>* breakFlag, std::atomic<bool>* screenChanged) {
+void startBreakMonitor(std::atomic<bool>* breakFlag) {
   posix::theBreakFlag = breakFlag;
-  posix::theScreenChangedFlag = screenChanged;
   if (posix::savedCount > 0) return;
   // No SA_RESTART: a wait for a key must end when the break key is pressed.
   for (int signal : posix::breakSignals) {

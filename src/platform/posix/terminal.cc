@@ -135,21 +135,20 @@ std::size_t bytesWaiting(int fd) {
 constexpr long foregroundLookMs = 200;
 
 // One byte of standard input within timeoutMs (< 0: as long as it takes).
-// A break or a new window size, pending or arriving while it waits, ends the
-// wait; after a request to stop, a wait that has no break to hand up ends at
-// once. A keyboard given away times out after at most foregroundLookMs.
+// A break or a signal of the screen (a new size, a stop, a continue),
+// pending or arriving while it waits, ends the wait as interrupted; after a
+// request to stop, a wait that has no break to hand up ends at once. A
+// keyboard given away times out after at most foregroundLookMs.
 ByteRead waitForInputByte(bool keyboard, int timeoutMs) {
-  // The break signals stay blocked from the look at the flags until ppoll
-  // waits, so that a break arriving in between still ends the wait.
+  // The signals stay blocked from the look at the flags until ppoll waits,
+  // so that one arriving in between still ends the wait.
   sigset_t previous;
   posix::blockBreakSignals(&previous);
   const std::atomic<bool>* flag = posix::breakFlag();
-  const std::atomic<bool>* screenFlag = posix::screenChangedFlag();
-  const bool breakPending =
-      (flag != nullptr && flag->load()) || (screenFlag != nullptr && screenFlag->load());
-  if (breakPending || posix::stopRequested || (keyboard && terminalGone(STDIN_FILENO))) {
+  const bool lookFirst = (flag != nullptr && flag->load()) || posix::screenSignalled != 0;
+  if (lookFirst || posix::stopRequested || (keyboard && terminalGone(STDIN_FILENO))) {
     sigprocmask(SIG_SETMASK, &previous, nullptr);
-    return {breakPending ? InputStatus::interrupted : InputStatus::ended, 0};
+    return {lookFirst ? InputStatus::interrupted : InputStatus::ended, 0};
   }
   if (keyboard && saved.givenAway) {
     const long waitMs =
@@ -160,8 +159,9 @@ ByteRead waitForInputByte(bool keyboard, int timeoutMs) {
     if (woken < 0 || !mayDrive(saved.screenFd)) {
       return {woken < 0 ? InputStatus::interrupted : InputStatus::timedOut, 0};
     }
+    // In front again: as after a continue.
     posix::continued = 1;
-    if (std::atomic<bool>* screen = posix::screenChangedFlag()) screen->store(true);
+    posix::screenSignalled = 1;
     return {InputStatus::interrupted, 0};
   }
   pollfd input{STDIN_FILENO, POLLIN, 0};
@@ -307,9 +307,30 @@ void PosixTerminal::restore() {
   if (saved.modesSaved) tcsetattr(saved.modeFd, gone ? TCSANOW : TCSADRAIN, &saved.modes);
 }
 
-bool PosixTerminal::stopRequested() const { return posix::stopAsked != 0; }
+bool PosixTerminal::screenChangedAtStep() {
+  return posix::screenSignalled != 0 && takeSignalledChanges();
+}
 
-void PosixTerminal::stopProcess() {
+void PosixTerminal::markEndOfOutput(int row, int column) {
+  markRow_ = row;
+  markColumn_ = column;
+}
+
+bool PosixTerminal::takeSignalledChanges() {
+  posix::screenSignalled = 0;
+  const bool resized = posix::windowResized != 0;
+  posix::windowResized = 0;
+  if (posix::stopAsked) makeStop();
+  const bool wasAway = posix::continued != 0 || saved.givenAway != 0;
+  if (wasAway && !takeTerminalBack()) return false;
+  return screenFd_ >= 0 && (resized || wasAway);
+}
+
+// The terminal goes back to the shell as at the end, with the cursor where
+// the program's output ends, so that what the shell says starts there;
+// then the process stops until it is continued.
+void PosixTerminal::makeStop() {
+  if (saved.active && !saved.givenAway) moveCursor(markRow_, markColumn_);
   restore();
   if (screenFd_ >= 0) saved.givenAway = 1;
   posix::stopThisProcess();
@@ -419,17 +440,24 @@ void PosixTerminal::flush() {
 
 KeyRead PosixTerminal::readKey(int timeoutMs) {
   flush();
-  return readVtKey(keys_, timeoutMs,
-                   [this](int waitMs) { return waitForInputByte(!inputRedirected_, waitMs); });
+  return readVtKey(keys_, timeoutMs, [this](int waitMs) { return waitForByte(waitMs); });
 }
 
 ByteRead PosixTerminal::readInputByte() {
   flush();
   if (inputIsFile_) return readFileByte();
   for (;;) {
-    const ByteRead got = waitForInputByte(!inputRedirected_, -1);
+    const ByteRead got = waitForByte(-1);
     if (got.status != InputStatus::timedOut) return got;
   }
+}
+
+ByteRead PosixTerminal::waitForByte(int timeoutMs) {
+  const ByteRead got = waitForInputByte(!inputRedirected_, timeoutMs);
+  if (got.status == InputStatus::interrupted && takeSignalledChanges()) {
+    return {InputStatus::screenChanged, 0};
+  }
+  return got;
 }
 
 void PosixTerminal::discardTypedKeys() {

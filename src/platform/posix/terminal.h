@@ -29,9 +29,8 @@ class PosixTerminal final : public Terminal {
   void enterProgramMode(int windowBottom) override;
   void setScrollWindow(int windowBottom) override;
   void restore() override;
-  bool stopRequested() const override;
-  void stopProcess() override;
-  bool takeTerminalBack() override;
+  bool screenChangedAtStep() override;
+  void markEndOfOutput(int row, int column) override;
 
   void clearScreen() override;
   void moveCursor(int row, int column) override;
@@ -49,6 +48,23 @@ class PosixTerminal final : public Terminal {
   void pause(int milliseconds) override;
 
  private:
+  // What the signals of the screen asked for since the last look: a stop
+  // asked for is made, and the terminal is taken back after a continue.
+  // True when the screen must be drawn again; false while the terminal is
+  // not the program's to drive (continued in the background).
+  bool takeSignalledChanges();
+  void makeStop();
+  // After the process was continued, from its own stop or from one it never
+  // saw coming: takes the terminal again (its modes read again when the
+  // program had given them back, the program's modes set, the scroll window
+  // and the cursor's visibility as they were) when the program may drive
+  // it. False while it may not, continued in the background: screen
+  // operations are dropped and key waits read nothing until the process is
+  // continued in the foreground.
+  bool takeTerminalBack();
+  // One byte of standard input, or the news that the screen must be drawn again.
+  ByteRead waitForByte(int timeoutMs);
+
   bool outputRedirected_;
   bool inputRedirected_;
   bool inputIsFile_;  // a redirected input that is a regular file
@@ -63,6 +79,9 @@ class PosixTerminal final : public Terminal {
   int cursorRow_ = 1;
   int cursorColumn_ = 1;
   bool cursorShown_ = false;  // as the program last set it
+  // Where the program's output ends: the cursor goes there for a stop.
+  int markRow_ = 1;
+  int markColumn_ = 1;
   std::string screenBuffer_;
   std::string outputBuffer_;  // for standard output
   // Keys are read under the user's settings until the program's modes are set.

@@ -349,8 +349,7 @@ KeyRead Win32Terminal::readKey(int timeoutMs) {
   const ULONGLONG start = GetTickCount64();
   for (;;) {
     if (win32::consoleClosing()) return {InputStatus::ended, {}};
-    if (win32::screenChangePending()) return {InputStatus::interrupted, {}};
-    if (windowResized() && win32::noteScreenChanged()) return {InputStatus::interrupted, {}};
+    if (windowResized()) return {InputStatus::screenChanged, {}};
     DWORD remaining = INFINITE;
     bool timeIsOurs = true;
     if (timeoutMs >= 0) {
@@ -385,9 +384,7 @@ KeyRead Win32Terminal::readKey(int timeoutMs) {
     if (!ReadConsoleInputW(keyboard_, &record, 1, &read) || read == 0) {
       return {InputStatus::ended, {}};
     }
-    if (record.EventType == WINDOW_BUFFER_SIZE_EVENT && win32::noteScreenChanged()) {
-      return {InputStatus::interrupted, {}};
-    }
+    if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) return {InputStatus::screenChanged, {}};
     if (const auto key = keyOf(record)) return {InputStatus::arrived, *key};
   }
 }

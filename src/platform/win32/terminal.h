@@ -34,6 +34,9 @@ class Win32Terminal final : public Terminal {
   void enterProgramMode(int windowBottom) override;
   void setScrollWindow(int windowBottom) override;
   void restore() override;
+  // A new size is seen in a key wait, which hands it up at once.
+  bool screenChangedAtStep() override { return false; }
+  void markEndOfOutput(int, int) override {}  // nothing stops the program here
 
   void clearScreen() override;
   void moveCursor(int row, int column) override;

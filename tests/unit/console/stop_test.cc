@@ -12,22 +12,19 @@
 namespace talliros {
 namespace {
 
-// A console on a fake terminal whose stops set the console's flag.
 struct StoppingConsole {
-  StoppingConsole() { terminal.setScreenChangedFlag(&screenChanged); }
+  StoppingConsole() = default;
   ~StoppingConsole() { EXPECT_EQ(terminal.misplacedGlyphs(), 0); }
   StoppingConsole(const StoppingConsole&) = delete;
   StoppingConsole& operator=(const StoppingConsole&) = delete;
 
   FakeTerminal terminal;
   BreakFlag breakRequested{false};
-  ScreenChangedFlag screenChanged{false};
-  Console console{terminal, breakRequested, screenChanged};
+  Console console{terminal, breakRequested};
 };
 
 TEST(StopTest, InTheLineEditorTheLineKeepsItsTextAndItsCursor) {
-  for (const bool inBackgroundFirst : {false, true}) {
-    SCOPED_TRACE(inBackgroundFirst ? "continued in the background first" : "continued in front");
+  {
     StoppingConsole run;
     FakeTerminal& terminal = run.terminal;
     Console& editing = run.console;
@@ -35,7 +32,7 @@ TEST(StopTest, InTheLineEditorTheLineKeepsItsTextAndItsCursor) {
     terminal.typeBytes("abcd");
     terminal.pressKey(KeyCode::left);
     terminal.pressKey(KeyCode::left);
-    terminal.queueStop(inBackgroundFirst);
+    terminal.queueStop();
     terminal.typeBytes("X\r");
     EXPECT_EQ(editing.promptForLine("Name"), "abXd");
 
@@ -47,7 +44,6 @@ TEST(StopTest, InTheLineEditorTheLineKeepsItsTextAndItsCursor) {
     EXPECT_EQ(stop.cursorRow, 2);
     EXPECT_EQ(stop.cursorColumn, 11);
     EXPECT_EQ(stop.screen, "banner\nName? abcd");
-    EXPECT_EQ(terminal.drawsRefused(), inBackgroundFirst ? 1 : 0);
 
     // The read after the screen was drawn again waited with the cursor
     // shown at its place in the line.

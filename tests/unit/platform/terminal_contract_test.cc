@@ -23,6 +23,7 @@ std::string statusName(InputStatus status) {
     case InputStatus::timedOut: return "timedOut";
     case InputStatus::ended: return "ended";
     case InputStatus::interrupted: return "interrupted";
+    case InputStatus::screenChanged: return "screenChanged";
   }
   return "?";
 }
@@ -224,7 +225,7 @@ TEST_P(TerminalContract, ANewWindowSizeEndsAKeyWaitAndIsToldAfterIt) {
                              return describe(got) + " " + std::to_string(now.width) + "x" +
                                     std::to_string(now.height);
                            }),
-              "interrupted " + std::to_string(size.width) + "x" + std::to_string(size.height));
+              "screenChanged " + std::to_string(size.width) + "x" + std::to_string(size.height));
   }
 }
 
@@ -233,7 +234,6 @@ class FakeTerminalFixture final : public TerminalFixture, public TerminalHands {
  public:
   std::string run(const TerminalSetUp& setUp, const TerminalSteps& steps) override {
     terminal_ = std::make_unique<FakeTerminal>();
-    terminal_->setScreenChangedFlag(&screenChanged_);
     terminal_->setOutputRedirected(setUp.outputRedirected);
     terminal_->setInputRedirected(setUp.inputRedirected);
     if (setUp.inputRedirected) {
@@ -261,7 +261,6 @@ class FakeTerminalFixture final : public TerminalFixture, public TerminalHands {
 
  private:
   std::unique_ptr<FakeTerminal> terminal_;
-  std::atomic<bool> screenChanged_{false};
 };
 
 INSTANTIATE_TEST_SUITE_P(Fake, TerminalContract,
