@@ -24,9 +24,9 @@ int main() {
   }
   BreakFlag breakRequested{false};
   startBreakMonitor(&breakRequested);
-  const auto terminal = makeSystemTerminal();
+  const SystemTerminal terminal = makeSystemTerminal();
   const auto files = makeSystemFileSystem();
-  Console console(*terminal, breakRequested);
+  Console console(*terminal.streams, terminal.screen.get(), breakRequested);
   ByteFile dataFile;
   const ProgramEnd end =
       runToEnd([&] { runProgramFlow(console, *files, dataFile); }, console, dataFile, reserve);

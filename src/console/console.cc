@@ -13,18 +13,20 @@ constexpr int keyWaitPauseMs = 250;  // lets a key still held at the end go by
 
 }  // namespace
 
-Console::Console(Terminal& terminal, BreakFlag& breakRequested) : breakRequested_(breakRequested) {
-  state_.terminal = &terminal;
-  state_.outputRedirected = terminal.outputRedirected();
-  state_.inputRedirected = terminal.inputRedirected();
-  const ScreenSize size = terminal.screenSize();
+Console::Console(StandardStreams& streams, Screen* screen, BreakFlag& breakRequested)
+    : streams_(streams), breakRequested_(breakRequested) {
+  state_.screen = screen;
+  state_.output = &output_;
+  state_.outputRedirected = streams.outputRedirected();
+  state_.inputRedirected = streams.inputRedirected();
+  const ScreenSize size = screen != nullptr ? screen->size() : ScreenSize{80, 25};
   state_.screenWidth = size.width > 0 ? size.width : 80;
   state_.screenHeight = size.height > 0 ? size.height : 25;
-  if (terminal.hasScreen()) terminal.enterProgramMode(windowBottom(state_));
+  if (screen != nullptr) screen->take(windowBottom(state_));
 }
 
 void Console::clearScreen() {
-  if (screenExists(state_)) state_.terminal->clearScreen();
+  if (screenExists(state_)) state_.screen->clear();
   state_.cursorRow = 1;
   state_.cursorColumn = 1;
   printed_.clear();
@@ -50,11 +52,15 @@ void Console::record(Printed::Kind kind, std::string_view text, std::size_t curs
 }
 
 void Console::checkStep() {
-  if (state_.terminal->screenChangedAtStep()) drawAgain();
+  if (streams_.screenChangedAtStep()) drawAgain();
   checkBreak(breakRequested_);
 }
 
 void Console::flush() {
+  if (!output_.empty()) {
+    streams_.writeOutput(output_);
+    output_.clear();
+  }
   if (screenExists(state_)) {
     // What a stop leaves to the shell: the row after the last output, a row
     // just filled included, or after the line being edited.
@@ -69,9 +75,9 @@ void Console::flush() {
       row += 1;
       column = 1;
     }
-    state_.terminal->markEndOfOutput(std::clamp(row, 1, state_.screenHeight), column);
+    state_.screen->markEndOfOutput(std::clamp(row, 1, state_.screenHeight), column);
+    state_.screen->flush();
   }
-  state_.terminal->flush();
 }
 
 void Console::leaveCursorForShell() {
@@ -79,14 +85,14 @@ void Console::leaveCursorForShell() {
     // The terminal's cursor goes where the model says the last output left
     // it, so the shell's prompt comes there; a row just filled wraps first.
     if (state_.cursorColumn > state_.screenWidth) screenLineEnd(state_);
-    state_.terminal->moveCursor(state_.cursorRow, state_.cursorColumn);
+    state_.screen->place(state_.cursorRow, state_.cursorColumn);
   }
   flush();
 }
 
 void Console::restoreConsole() {
   leaveCursorForShell();
-  state_.terminal->restore();
+  if (screenExists(state_)) state_.screen->restore();
 }
 
 void Console::printRaw(std::string_view text) {
@@ -101,7 +107,7 @@ void Console::lineEndNow() {
   flush();
 }
 
-void Console::discardTypedKeys() { state_.terminal->discardTypedKeys(); }
+void Console::discardTypedKeys() { streams_.discardTypedKeys(); }
 
 bool Console::bothStreamsAreConsole() const {
   return !state_.outputRedirected && !state_.inputRedirected;
@@ -109,7 +115,7 @@ bool Console::bothStreamsAreConsole() const {
 
 void Console::pauseBeforeKeyWait() {
   flush();
-  state_.terminal->pause(keyWaitPauseMs);
+  streams_.pause(keyWaitPauseMs);
 }
 
 // One key ends the wait unseen (a key is read whole, so nothing of it is
@@ -118,7 +124,7 @@ void Console::pauseBeforeKeyWait() {
 void Console::waitForAnyKey() {
   for (;;) {
     flush();
-    const InputStatus status = state_.terminal->readKey(-1).status;
+    const InputStatus status = streams_.readKey(-1).status;
     if (status == InputStatus::arrived || status == InputStatus::ended) return;
     if (status == InputStatus::screenChanged) drawAgain();
     if (status == InputStatus::interrupted && breakRequested_.load()) return;

@@ -8,14 +8,18 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/terminal.h"
+#include "platform/screen.h"
+#include "platform/standard_streams.h"
 #include "termination/call_site.h"
 #include "termination/ending.h"
 
 namespace talliros {
 
 struct ConsoleState {
-  Terminal* terminal = nullptr;
+  Screen* screen = nullptr;  // none: nothing is shown, and there is no echo
+  // Bytes gathered for a redirected standard output; none where the console
+  // lays its dialogue out again and nothing goes there.
+  std::string* output = nullptr;
   bool outputRedirected = false;
   bool inputRedirected = false;
   int screenWidth = 80;   // W
@@ -47,10 +51,10 @@ struct EditLine;
 
 class Console {
  public:
-  // Looks at the streams and the screen and sets the terminal up. The line
+  // Looks at the streams and takes the screen, when there is one. The line
   // input and the ending's key wait look at `breakRequested`, the flag of
   // the keyboard monitor.
-  Console(Terminal& terminal, BreakFlag& breakRequested);
+  Console(StandardStreams& streams, Screen* screen, BreakFlag& breakRequested);
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
 
@@ -95,11 +99,14 @@ class Console {
   // and its cursor. Later output follows the new size. Without a screen
   // nothing is drawn.
   void drawAgain();
-  // Sends what was gathered, with the end of the output marked for the terminal.
+  // Sends what was gathered: the bytes of a redirected output, then the
+  // screen's, with the end of the output marked on it.
   void flush();
 
+  StandardStreams& streams_;
   ConsoleState state_;
   BreakFlag& breakRequested_;
+  std::string output_;  // for a redirected standard output, until the next flush
   std::vector<Printed> printed_;  // since the last clear
   // The line being edited and its view, while the editor runs.
   EditLine* editedLine_ = nullptr;

@@ -32,18 +32,17 @@ Key keyForRedirectedByte(unsigned char byte) {
 // that ends without a key and without a break waits again; one that ends
 // because the screen changed draws it again first.
 template <typename DrawAgain>
-TypedKey readTypedKey(const ConsoleState& console, const BreakFlag& breakRequested,
+TypedKey readTypedKey(StandardStreams& streams, const BreakFlag& breakRequested,
                       DrawAgain drawAgain) {
-  Terminal& terminal = *console.terminal;
   for (;;) {
     InputStatus status;
     Key key{};
-    if (console.inputRedirected) {
-      const ByteRead got = terminal.readInputByte();
+    if (streams.inputRedirected()) {
+      const ByteRead got = streams.readInputByte();
       status = got.status;
       key = keyForRedirectedByte(got.value);
     } else {
-      const KeyRead got = terminal.readKey(-1);
+      const KeyRead got = streams.readKey(-1);
       status = got.status;
       key = got.key;
     }
@@ -59,7 +58,6 @@ TypedKey readTypedKey(const ConsoleState& console, const BreakFlag& breakRequest
 // Reads one line with the editor, starting where the prompt left the cursor.
 std::string Console::editLine(CallSite site) {
   ConsoleState& console = state_;
-  Terminal& terminal = *console.terminal;
   const bool echo = echoShown(console);
   LineView view(console, echo, echo ? rowBeforeCursor() : std::string());
   EditLine line;
@@ -75,18 +73,18 @@ std::string Console::editLine(CallSite site) {
   } forget{*this};
   line.tabOrigin =
       console.outputRedirected && !echo ? console.outputColumn - 1 : console.cursorColumn - 1;
-  if (echo) terminal.setCursorVisible(true);
+  if (echo) console.screen->showCursor(true);
   view.show(line.text, line.cursor);
   for (;;) {
     flush();
-    const TypedKey read = readTypedKey(console, breakRequested_, [this] { drawAgain(); });
+    const TypedKey read = readTypedKey(streams_, breakRequested_, [this] { drawAgain(); });
     const EditOutcome outcome =
         read.event == KeyEvent::key ? applyKey(line, read.key) : EditOutcome::editing;
     if (read.event != KeyEvent::key || outcome == EditOutcome::breakKey) {
       // The rest of the line is shown before the program ends.
       view.leaveConsoleCursorAt(line.text, line.text.size());
       record(Printed::Kind::editedLine, line.text, line.text.size());
-      if (echo) terminal.setCursorVisible(false);
+      if (echo) console.screen->showCursor(false);
       if (read.event == KeyEvent::breakPending) checkBreak(breakRequested_);
       if (read.event == KeyEvent::inputEnded && console.inputRedirected) {
         raiseRunTimeError(errors::inputPastEndOfFile, site);
@@ -99,7 +97,7 @@ std::string Console::editLine(CallSite site) {
   }
   view.leaveConsoleCursorAt(line.text, line.cursor);
   record(Printed::Kind::editedLine, line.text, line.cursor);
-  if (echo) terminal.setCursorVisible(false);
+  if (echo) console.screen->showCursor(false);
   return line.text;
 }
 

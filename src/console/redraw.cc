@@ -18,7 +18,8 @@ namespace {
 ConsoleState layOutOn(ScreenModel& model, const ConsoleState& console,
                       const std::vector<Printed>& printed) {
   ConsoleState laidOut = console;
-  laidOut.terminal = &model;
+  laidOut.screen = &model;
+  laidOut.output = nullptr;  // what a redirected output holds is not the screen's
   laidOut.cursorRow = 1;
   laidOut.cursorColumn = 1;
   for (const Printed& piece : printed) {
@@ -55,8 +56,8 @@ std::string Console::rowBeforeCursor() const {
 
 void Console::drawAgain() {
   if (!screenExists(state_)) return;
-  Terminal& terminal = *state_.terminal;
-  const ScreenSize size = terminal.screenSize();
+  Screen& screen = *state_.screen;
+  const ScreenSize size = screen.size();
   state_.screenWidth = size.width > 0 ? size.width : 80;
   state_.screenHeight = size.height > 0 ? size.height : 25;
   const int bottom = windowBottom(state_);
@@ -72,26 +73,26 @@ void Console::drawAgain() {
     view->show(editedLine_->text, editedLine_->cursor);
   }
 
-  terminal.setScrollWindow(bottom);
-  terminal.clearScreen();
+  screen.setScrollWindow(bottom);
+  screen.clear();
   for (int row = 1; row <= bottom; ++row) {
     const std::string& cells = model.row(row);
     for (int column = 1; column <= state_.screenWidth; ++column) {
       const char glyph = cells[static_cast<std::size_t>(column - 1)];
       if (glyph == ' ') continue;
-      terminal.moveCursor(row, column);
-      terminal.putGlyph(static_cast<unsigned char>(glyph));
+      screen.place(row, column);
+      screen.put(static_cast<unsigned char>(glyph));
     }
   }
   state_.cursorRow = laidOut.cursorRow;
   state_.cursorColumn = laidOut.cursorColumn;
   if (view) {
     lineView_->takePlaceOf(*view);
-    terminal.moveCursor(state_.cursorRow, std::min(state_.cursorColumn, state_.screenWidth));
+    screen.place(state_.cursorRow, std::min(state_.cursorColumn, state_.screenWidth));
   }
   // Shown only while the editor waits, also when the terminal was given back
   // to someone else in between (a stop) and shows it now.
-  terminal.setCursorVisible(view.has_value() && echo);
+  screen.showCursor(view.has_value() && echo);
   flush();
 }
 

@@ -11,8 +11,8 @@ void screenPutByte(ConsoleState& console, unsigned char byte) {
   // A full row wraps only when the next byte arrives.
   if (console.cursorColumn > console.screenWidth) screenLineEnd(console);
   if (screenExists(console)) {
-    console.terminal->moveCursor(console.cursorRow, console.cursorColumn);
-    console.terminal->putGlyph(byte);
+    console.screen->place(console.cursorRow, console.cursorColumn);
+    console.screen->put(byte);
   }
   ++console.cursorColumn;
 }
@@ -22,7 +22,7 @@ void screenPutByte(ConsoleState& console, unsigned char byte) {
 int windowBottom(const ConsoleState& console) { return std::max(1, console.screenHeight - 1); }
 
 bool screenExists(const ConsoleState& console) {
-  return console.terminal != nullptr && console.terminal->hasScreen();
+  return console.screen != nullptr;
 }
 
 void screenLineEnd(ConsoleState& console) {
@@ -30,13 +30,13 @@ void screenLineEnd(ConsoleState& console) {
   if (console.cursorRow < windowBottom(console)) {
     ++console.cursorRow;
   } else if (screenExists(console)) {
-    console.terminal->scrollWindowUp();
+    console.screen->scrollUp();
   }
 }
 
 void emitText(ConsoleState& console, std::string_view text) {
   if (console.outputRedirected) {
-    console.terminal->writeOutput(text);
+    if (console.output != nullptr) *console.output += text;
     console.outputColumn += static_cast<int>(text.size());
     return;
   }
@@ -45,7 +45,7 @@ void emitText(ConsoleState& console, std::string_view text) {
 
 void emitLineEnd(ConsoleState& console) {
   if (console.outputRedirected) {
-    console.terminal->writeOutput("\r\n");
+    if (console.output != nullptr) *console.output += "\r\n";
     console.outputColumn = 1;
     return;
   }
@@ -61,9 +61,9 @@ void emitItem(ConsoleState& console, std::string_view text) {
 
 void ringBell(ConsoleState& console) {
   if (console.outputRedirected) {
-    console.terminal->writeOutput("\a");
+    if (console.output != nullptr) *console.output += '\a';
   } else if (screenExists(console)) {
-    console.terminal->ringBell();
+    console.screen->ringBell();
   }
 }
 

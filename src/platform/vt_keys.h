@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "platform/key.h"
-#include "platform/terminal.h"
+#include "platform/standard_streams.h"
 
 namespace talliros {
 

@@ -83,7 +83,7 @@ unsigned char& FakeTerminal::cell(int row, int column) {
       grid_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)]);
 }
 
-void FakeTerminal::enterProgramMode(int windowBottom) {
+void FakeTerminal::take(int windowBottom) {
   programMode_ = true;
   windowBottom_ = windowBottom;
   cursorVisible_ = false;
@@ -98,14 +98,14 @@ void FakeTerminal::restore() {
   cursorVisible_ = true;
 }
 
-void FakeTerminal::clearScreen() {
+void FakeTerminal::clear() {
   for (std::string& line : grid_) std::fill(line.begin(), line.end(), ' ');
   cursorRow_ = 1;
   cursorColumn_ = 1;
   pending_ = true;
 }
 
-void FakeTerminal::moveCursor(int row, int column) {
+void FakeTerminal::place(int row, int column) {
   // Like the real terminal, a move to where the cursor stands sends nothing.
   if (row == cursorRow_ && column == cursorColumn_) return;
   cursorRow_ = row;
@@ -113,7 +113,7 @@ void FakeTerminal::moveCursor(int row, int column) {
   pending_ = true;
 }
 
-void FakeTerminal::putGlyph(unsigned char byte) {
+void FakeTerminal::put(unsigned char byte) {
   pending_ = true;
   if (cursorRow_ < 1 || cursorRow_ > height_ || cursorColumn_ < 1 || cursorColumn_ > width_) {
     ++misplacedGlyphs_;
@@ -123,7 +123,7 @@ void FakeTerminal::putGlyph(unsigned char byte) {
   ++cursorColumn_;  // to width + 1 after the last column: no wrap of its own
 }
 
-void FakeTerminal::scrollWindowUp() {
+void FakeTerminal::scrollUp() {
   const int bottom = std::min(windowBottom_, height_);
   if (bottom >= 1) {
     std::rotate(grid_.begin(), grid_.begin() + 1, grid_.begin() + bottom);
@@ -135,7 +135,7 @@ void FakeTerminal::scrollWindowUp() {
   pending_ = true;
 }
 
-void FakeTerminal::setCursorVisible(bool visible) {
+void FakeTerminal::showCursor(bool visible) {
   cursorVisible_ = visible;
   pending_ = true;
 }
@@ -186,7 +186,7 @@ void FakeTerminal::markEndOfOutput(int row, int column) {
 void FakeTerminal::makeStop() {
   stopRequested_ = false;
   const bool cursorVisible = cursorVisible_;
-  moveCursor(markRow_, markColumn_);
+  place(markRow_, markColumn_);
   restore();
   stops_.push_back({programMode_, cursorVisible_, cursorRow_, cursorColumn_, screenText()});
   for (std::string& line : grid_) std::fill(line.begin(), line.end(), '$');

@@ -8,8 +8,8 @@
 // screen operations and output bytes are gathered and sent by flush(), which
 // every read and pause does first; a read while a break is pending ends at
 // once (interrupted), as it does on the real terminals, which see the flag
-// that the break monitor sets; putGlyph shows the byte at the
-// cursor and moves it one column on, without wrapping; scrollWindowUp moves
+// that the break monitor sets; put shows the byte at the
+// cursor and moves it one column on, without wrapping; scrollUp moves
 // rows 2 to windowBottom up by one and blanks windowBottom, leaving the rows
 // below the window alone.
 
@@ -22,11 +22,12 @@
 #include <utility>
 #include <vector>
 
-#include "platform/terminal.h"
+#include "platform/screen.h"
+#include "platform/standard_streams.h"
 
 namespace talliros {
 
-class FakeTerminal final : public Terminal {
+class FakeTerminal final : public Screen, public StandardStreams {
  public:
   explicit FakeTerminal(int width = 80, int height = 25);
 
@@ -34,6 +35,8 @@ class FakeTerminal final : public Terminal {
   void setOutputRedirected(bool redirected) { outputRedirected_ = redirected; }
   void setInputRedirected(bool redirected) { inputRedirected_ = redirected; }
   void setHasScreen(bool hasScreen) { hasScreen_ = hasScreen; }
+  // This terminal as the console's screen, or none.
+  Screen* screen() { return hasScreen_ ? this : nullptr; }
   // Also resizes the grid and blanks it.
   void setSize(int width, int height);
   // The break flag whose pending break ends every read; none by default.
@@ -101,7 +104,7 @@ class FakeTerminal final : public Terminal {
   // full row, or off the grid); they are dropped. The console places the
   // cursor itself, so any count above 0 is its fault.
   int misplacedGlyphs() const { return misplacedGlyphs_; }
-  // Between enterProgramMode and restore.
+  // Between take and restore.
   bool inProgramMode() const { return programMode_; }
   int windowBottom() const { return windowBottom_; }
   // How the terminal stood each time the program stopped.
@@ -114,28 +117,29 @@ class FakeTerminal final : public Terminal {
   };
   const std::vector<StopMoment>& stops() const { return stops_; }
 
-  // --- Terminal ---
+  // --- StandardStreams ---
   bool outputRedirected() const override { return outputRedirected_; }
   bool inputRedirected() const override { return inputRedirected_; }
-  bool hasScreen() const override { return hasScreen_; }
-  ScreenSize screenSize() const override { return {width_, height_}; }
-  void enterProgramMode(int windowBottom) override;
-  void setScrollWindow(int windowBottom) override { windowBottom_ = windowBottom; }
-  void restore() override;
-  bool screenChangedAtStep() override;
-  void markEndOfOutput(int row, int column) override;
-  void clearScreen() override;
-  void moveCursor(int row, int column) override;
-  void putGlyph(unsigned char byte) override;
-  void scrollWindowUp() override;
-  void setCursorVisible(bool visible) override;
-  void writeOutput(std::string_view bytes) override;
-  void ringBell() override;
-  void flush() override;
   KeyRead readKey(int timeoutMs) override;
   ByteRead readInputByte() override;
+  bool screenChangedAtStep() override;
   void discardTypedKeys() override;
+  void writeOutput(std::string_view bytes) override;
   void pause(int milliseconds) override;
+
+  // --- Screen ---
+  ScreenSize size() const override { return {width_, height_}; }
+  void take(int windowBottom) override;
+  void setScrollWindow(int windowBottom) override { windowBottom_ = windowBottom; }
+  void restore() override;
+  void clear() override;
+  void place(int row, int column) override;
+  void put(unsigned char byte) override;
+  void scrollUp() override;
+  void showCursor(bool visible) override;
+  void ringBell() override;
+  void markEndOfOutput(int row, int column) override;
+  void flush() override;
 
  private:
   struct ScriptEntry {

@@ -186,7 +186,7 @@ class PosixTerminalFixture final : public TerminalFixture {
     std::string seen;
     {
       PosixTerminal terminal;
-      seen = steps(terminal, hands);
+      seen = steps(terminal, terminal, hands);
     }
     termios after{};
     tcgetattr(terminalFd, &after);

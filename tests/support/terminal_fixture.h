@@ -18,7 +18,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/terminal.h"
+#include "platform/screen.h"
+#include "platform/standard_streams.h"
 
 namespace talliros::support {
 
@@ -43,7 +44,7 @@ class TerminalHands {
   virtual void resizeWindow(int width, int height) = 0;
 };
 
-using TerminalSteps = std::function<std::string(Terminal&, TerminalHands&)>;
+using TerminalSteps = std::function<std::string(Screen&, StandardStreams&, TerminalHands&)>;
 
 struct ScreenCursor {
   int row;

@@ -107,7 +107,7 @@ class Win32TerminalFixture final : public TerminalFixture, public TerminalHands 
     std::string seen;
     {
       Win32Terminal terminal;
-      seen = steps(terminal, *this);
+      seen = steps(terminal, terminal, *this);
     }
     stopBreakMonitor();
     SetStdHandle(STD_INPUT_HANDLE, previousInput);

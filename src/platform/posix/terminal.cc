@@ -39,8 +39,8 @@
 namespace talliros {
 namespace {
 
-constexpr std::string_view hideCursor = "\x1b[?25l";
-constexpr std::string_view showCursor = "\x1b[?25h";
+constexpr std::string_view hideCursorSequence = "\x1b[?25l";
+constexpr std::string_view showCursorSequence = "\x1b[?25h";
 constexpr std::string_view clearAll = "\x1b[H\x1b[2J";
 constexpr std::string_view index =
     "\x1b"
@@ -240,7 +240,7 @@ PosixTerminal::~PosixTerminal() {
   if (ownsScreenFd_) ::close(screenFd_);
 }
 
-ScreenSize PosixTerminal::screenSize() const {
+ScreenSize PosixTerminal::size() const {
   ScreenSize result{80, 25};
   winsize size{};
   if (screenFd_ >= 0 && ioctl(screenFd_, TIOCGWINSZ, &size) == 0) {
@@ -250,10 +250,10 @@ ScreenSize PosixTerminal::screenSize() const {
   return result;
 }
 
-void PosixTerminal::enterProgramMode(int windowBottom) {
+void PosixTerminal::take(int windowBottom) {
   if (screenFd_ < 0 || saved.active) return;
   windowBottom_ = windowBottom;
-  screenWidth_ = screenSize().width;
+  screenWidth_ = size().width;
   saved.modeFd = inputRedirected_ ? screenFd_ : STDIN_FILENO;
   saved.screenFd = screenFd_;
   saved.modesSaved = tcgetattr(saved.modeFd, &saved.modes) == 0;
@@ -268,7 +268,7 @@ void PosixTerminal::enterProgramMode(int windowBottom) {
     // program's modes deliver them.
     keys_.typedUnderUserSettings = modesOnInput_ ? bytesWaiting(STDIN_FILENO) : VtInput::allTyped;
   }
-  screenBuffer_ += hideCursor;
+  screenBuffer_ += hideCursorSequence;
   cursorShown_ = false;
   if (windowBottom_ > 1) {
     screenBuffer_ += "\x1b[1;";
@@ -284,7 +284,7 @@ void PosixTerminal::enterProgramMode(int windowBottom) {
 void PosixTerminal::setScrollWindow(int windowBottom) {
   if (screenFd_ < 0 || !saved.active) return;
   windowBottom_ = windowBottom;
-  screenWidth_ = screenSize().width;
+  screenWidth_ = size().width;
   if (windowBottom_ > 1) {
     screenBuffer_ += "\x1b[1;";
     appendNumber(screenBuffer_, windowBottom_);
@@ -330,7 +330,7 @@ bool PosixTerminal::takeSignalledChanges() {
 // the program's output ends, so that what the shell says starts there;
 // then the process stops until it is continued.
 void PosixTerminal::makeStop() {
-  if (saved.active && !saved.givenAway) moveCursor(markRow_, markColumn_);
+  if (saved.active && !saved.givenAway) place(markRow_, markColumn_);
   restore();
   if (screenFd_ >= 0) saved.givenAway = 1;
   posix::stopThisProcess();
@@ -354,7 +354,7 @@ bool PosixTerminal::takeTerminalBack() {
   if (!saved.active) {
     // Given back for the stop: the shell may have changed the modes since,
     // and the program's are made from them, as at start.
-    enterProgramMode(windowBottom_);
+    take(windowBottom_);
   } else {
     // Stopped without notice (SIGSTOP): the modes found at start are still
     // the ones to give back; the shell may have put its own in place of the
@@ -363,15 +363,15 @@ bool PosixTerminal::takeTerminalBack() {
       const termios modes = programModes(saved.modes);
       tcsetattr(saved.modeFd, TCSADRAIN, &modes);
     }
-    screenBuffer_ += hideCursor;
+    screenBuffer_ += hideCursorSequence;
     cursorShown_ = false;
     setScrollWindow(windowBottom_);
   }
-  if (cursorShown) setCursorVisible(true);
+  if (cursorShown) showCursor(true);
   return true;
 }
 
-void PosixTerminal::clearScreen() {
+void PosixTerminal::clear() {
   if (screenFd_ < 0) return;
   screenBuffer_ += clearAll;
   cursorKnown_ = true;
@@ -379,7 +379,7 @@ void PosixTerminal::clearScreen() {
   cursorColumn_ = 1;
 }
 
-void PosixTerminal::moveCursor(int row, int column) {
+void PosixTerminal::place(int row, int column) {
   if (screenFd_ < 0) return;
   if (cursorKnown_ && row == cursorRow_ && column == cursorColumn_) return;
   screenBuffer_ += "\x1b[";
@@ -392,7 +392,7 @@ void PosixTerminal::moveCursor(int row, int column) {
   cursorColumn_ = column;
 }
 
-void PosixTerminal::putGlyph(unsigned char byte) {
+void PosixTerminal::put(unsigned char byte) {
   if (screenFd_ < 0) return;
   const std::string_view glyph = cp437Glyph(byte);
   if (glyph.empty()) {
@@ -407,20 +407,20 @@ void PosixTerminal::putGlyph(unsigned char byte) {
   }
 }
 
-void PosixTerminal::scrollWindowUp() {
+void PosixTerminal::scrollUp() {
   if (screenFd_ < 0) return;
-  moveCursor(windowBottom_, 1);
+  place(windowBottom_, 1);
   // IND at the foot of a one-row window would leave it for the row below.
   screenBuffer_ += windowBottom_ > 1 ? index : blankRow;
 }
 
-void PosixTerminal::setCursorVisible(bool visible) {
+void PosixTerminal::showCursor(bool visible) {
   if (screenFd_ < 0) return;
   cursorShown_ = visible;
-  screenBuffer_ += visible ? showCursor : hideCursor;
+  screenBuffer_ += visible ? showCursorSequence : hideCursorSequence;
 }
 
-void PosixTerminal::writeOutput(std::string_view bytes) { outputBuffer_ += bytes; }
+void PosixTerminal::writeOutput(std::string_view bytes) { writeAll(STDOUT_FILENO, bytes); }
 
 // Byte 7 to the terminal, which sounds it.
 void PosixTerminal::ringBell() {
@@ -428,23 +428,16 @@ void PosixTerminal::ringBell() {
 }
 
 void PosixTerminal::flush() {
-  if (!screenBuffer_.empty()) {
-    if (!saved.givenAway && !terminalGone(screenFd_)) writeAll(screenFd_, screenBuffer_);
-    screenBuffer_.clear();
-  }
-  if (!outputBuffer_.empty()) {
-    writeAll(STDOUT_FILENO, outputBuffer_);
-    outputBuffer_.clear();
-  }
+  if (screenBuffer_.empty()) return;
+  if (!saved.givenAway && !terminalGone(screenFd_)) writeAll(screenFd_, screenBuffer_);
+  screenBuffer_.clear();
 }
 
 KeyRead PosixTerminal::readKey(int timeoutMs) {
-  flush();
   return readVtKey(keys_, timeoutMs, [this](int waitMs) { return waitForByte(waitMs); });
 }
 
 ByteRead PosixTerminal::readInputByte() {
-  flush();
   if (inputIsFile_) return readFileByte();
   for (;;) {
     const ByteRead got = waitForByte(-1);
@@ -474,7 +467,6 @@ void PosixTerminal::discardTypedKeys() {
 // The whole pause, whatever signal arrives meanwhile: a break pressed now is
 // one of the keys typed before the wait that follows.
 void PosixTerminal::pause(int milliseconds) {
-  flush();
   timespec until{};
   clock_gettime(CLOCK_MONOTONIC, &until);
   until.tv_sec += milliseconds / 1000;

@@ -1,14 +1,16 @@
 #pragma once
-// The terminal of a POSIX system, driven with ECMA-48 control sequences.
+// The terminal of a POSIX system, driven with ECMA-48 control sequences: the
+// screen, and the standard streams whose keys and modes it shares.
 
 #include <string>
 
-#include "platform/terminal.h"
+#include "platform/screen.h"
+#include "platform/standard_streams.h"
 #include "platform/vt_keys.h"
 
 namespace talliros {
 
-class PosixTerminal final : public Terminal {
+class PosixTerminal final : public Screen, public StandardStreams {
  public:
   // Looks at the standard streams and finds the screen: standard output when
   // it is a terminal, otherwise the controlling terminal, otherwise none. A
@@ -21,31 +23,32 @@ class PosixTerminal final : public Terminal {
   PosixTerminal(const PosixTerminal&) = delete;
   PosixTerminal& operator=(const PosixTerminal&) = delete;
 
+  // A screen exists when standard output or the process's own terminal is
+  // one that the program may use; without one the screen operations do
+  // nothing.
+  bool hasScreen() const { return screenFd_ >= 0; }
+
   bool outputRedirected() const override { return outputRedirected_; }
   bool inputRedirected() const override { return inputRedirected_; }
-  bool hasScreen() const override { return screenFd_ >= 0; }
-  ScreenSize screenSize() const override;
-
-  void enterProgramMode(int windowBottom) override;
-  void setScrollWindow(int windowBottom) override;
-  void restore() override;
-  bool screenChangedAtStep() override;
-  void markEndOfOutput(int row, int column) override;
-
-  void clearScreen() override;
-  void moveCursor(int row, int column) override;
-  void putGlyph(unsigned char byte) override;
-  void scrollWindowUp() override;
-  void setCursorVisible(bool visible) override;
-
-  void writeOutput(std::string_view bytes) override;
-  void ringBell() override;
-  void flush() override;
-
   KeyRead readKey(int timeoutMs) override;
   ByteRead readInputByte() override;
+  bool screenChangedAtStep() override;
   void discardTypedKeys() override;
+  void writeOutput(std::string_view bytes) override;
   void pause(int milliseconds) override;
+
+  ScreenSize size() const override;
+  void take(int windowBottom) override;
+  void setScrollWindow(int windowBottom) override;
+  void restore() override;
+  void clear() override;
+  void place(int row, int column) override;
+  void put(unsigned char byte) override;
+  void scrollUp() override;
+  void showCursor(bool shown) override;
+  void ringBell() override;
+  void markEndOfOutput(int row, int column) override;
+  void flush() override;
 
  private:
   // What the signals of the screen asked for since the last look: a stop
@@ -83,7 +86,6 @@ class PosixTerminal final : public Terminal {
   int markRow_ = 1;
   int markColumn_ = 1;
   std::string screenBuffer_;
-  std::string outputBuffer_;  // for standard output
   // Keys are read under the user's settings until the program's modes are set.
   VtInput keys_{{}, VtInput::allTyped};
 };

@@ -38,7 +38,7 @@ class EndingTest : public ::testing::Test {
     terminal.setBreakFlag(&breakRequested);
     breakRequested = false;
     console.reset();
-    console.emplace(terminal, breakRequested);
+    console.emplace(terminal, terminal.screen(), breakRequested);
   }
 
   void TearDown() override { stopBreakMonitor(); }

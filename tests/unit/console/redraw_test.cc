@@ -61,7 +61,7 @@ Seen seenOn(const FakeTerminal& terminal) {
 Seen runDialogue(int width, int height, const std::vector<Step>& steps) {
   FakeTerminal terminal(width, height);
   BreakFlag breakRequested{false};
-  Console console(terminal, breakRequested);
+  Console console(terminal, terminal.screen(), breakRequested);
   std::optional<Resize> afterEnter;
   bool entered = false;
   for (const Step& step : steps) {
@@ -147,7 +147,7 @@ class LongLineTest : public ::testing::Test {
  protected:
   void start(int width, int height) {
     terminal.emplace(width, height);
-    console.emplace(*terminal, breakRequested);
+    console.emplace(*terminal, terminal->screen(), breakRequested);
     console->printLine("earlier output");
   }
   void TearDown() override {

@@ -20,7 +20,7 @@ struct StoppingConsole {
 
   FakeTerminal terminal;
   BreakFlag breakRequested{false};
-  Console console{terminal, breakRequested};
+  Console console{terminal, terminal.screen(), breakRequested};
 };
 
 TEST(StopTest, InTheLineEditorTheLineKeepsItsTextAndItsCursor) {

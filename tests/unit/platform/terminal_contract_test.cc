@@ -41,9 +41,9 @@ std::string describe(const ByteRead& read) {
   return text;
 }
 
-void putText(Terminal& terminal, int row, int column, std::string_view text) {
-  terminal.moveCursor(row, column);
-  for (const char c : text) terminal.putGlyph(static_cast<unsigned char>(c));
+void putText(Screen& screen, int row, int column, std::string_view text) {
+  screen.place(row, column);
+  for (const char c : text) screen.put(static_cast<unsigned char>(c));
 }
 
 constexpr int windowBottom = 24;  // of an 80 x 25 screen
@@ -51,18 +51,18 @@ constexpr int windowBottom = 24;  // of an 80 x 25 screen
 TEST_P(TerminalContract, GlyphsLandAtTheCursorEachByteOneCell) {
   // Control bytes and bytes from 127 up are glyphs too: an ESC must not act.
   const std::string bytes = "A\x01\x1b[2J\x7f\xdb~";
-  fixture->run({}, [&](Terminal& terminal, TerminalHands&) {
-    terminal.enterProgramMode(windowBottom);
-    terminal.clearScreen();
-    putText(terminal, 1, 1, "blanked by the clear");
-    terminal.clearScreen();
-    putText(terminal, 1, 1, "top");
-    putText(terminal, 3, 78, "end");  // the last column is a cell like any other
-    putText(terminal, 4, 5, bytes);
-    putText(terminal, 5, 1, "xy");
-    putText(terminal, 5, 1, "z");  // the later glyph is the one shown
-    putText(terminal, 2, 1, "second");
-    terminal.flush();
+  fixture->run({}, [&](Screen& screen, StandardStreams&, TerminalHands&) {
+    screen.take(windowBottom);
+    screen.clear();
+    putText(screen, 1, 1, "blanked by the clear");
+    screen.clear();
+    putText(screen, 1, 1, "top");
+    putText(screen, 3, 78, "end");  // the last column is a cell like any other
+    putText(screen, 4, 5, bytes);
+    putText(screen, 5, 1, "xy");
+    putText(screen, 5, 1, "z");  // the later glyph is the one shown
+    putText(screen, 2, 1, "second");
+    screen.flush();
     return std::string();
   });
   EXPECT_EQ(fixture->row(1), "top");
@@ -77,15 +77,15 @@ TEST_P(TerminalContract, GlyphsLandAtTheCursorEachByteOneCell) {
 }
 
 TEST_P(TerminalContract, TheWindowScrollsUpAndTheRowBelowItStays) {
-  fixture->run({}, [](Terminal& terminal, TerminalHands&) {
-    terminal.enterProgramMode(windowBottom);
-    terminal.clearScreen();
-    for (int row = 1; row <= windowBottom; ++row) putText(terminal, row, 1, std::to_string(row));
-    putText(terminal, 25, 1, "foot");
-    terminal.scrollWindowUp();
-    terminal.scrollWindowUp();
-    putText(terminal, windowBottom, 1, "new");
-    terminal.flush();
+  fixture->run({}, [](Screen& screen, StandardStreams&, TerminalHands&) {
+    screen.take(windowBottom);
+    screen.clear();
+    for (int row = 1; row <= windowBottom; ++row) putText(screen, row, 1, std::to_string(row));
+    putText(screen, 25, 1, "foot");
+    screen.scrollUp();
+    screen.scrollUp();
+    putText(screen, windowBottom, 1, "new");
+    screen.flush();
     return std::string();
   });
   EXPECT_EQ(fixture->row(1), "3");
@@ -101,15 +101,15 @@ TEST_P(TerminalContract, TheWindowScrollsUpAndTheRowBelowItStays) {
 TEST_P(TerminalContract, OutputBytesReachStandardOutputAsTheyAreAndTheBellIsTheScreens) {
   TerminalSetUp setUp;
   setUp.outputRedirected = true;
-  fixture->run(setUp, [](Terminal& terminal, TerminalHands&) {
-    terminal.enterProgramMode(windowBottom);
-    terminal.clearScreen();
-    putText(terminal, 1, 1, "screen");
-    terminal.writeOutput("out\r\n");
-    terminal.ringBell();
-    terminal.writeOutput(std::string("put\a\x01\0\xff", 7));
-    putText(terminal, 2, 1, "more");
-    terminal.flush();
+  fixture->run(setUp, [](Screen& screen, StandardStreams& streams, TerminalHands&) {
+    screen.take(windowBottom);
+    screen.clear();
+    putText(screen, 1, 1, "screen");
+    streams.writeOutput("out\r\n");
+    screen.ringBell();
+    streams.writeOutput(std::string("put\a\x01\0\xff", 7));
+    putText(screen, 2, 1, "more");
+    screen.flush();
     return std::string();
   });
   EXPECT_EQ(fixture->row(1), "screen");
@@ -128,28 +128,28 @@ TEST_P(TerminalContract, ReadsAnswerArrivedTimedOutEndedOrInterrupted) {
     TerminalSteps steps;
     std::string seen;
   };
-  const auto keys = [](Terminal& terminal, TerminalHands& hands) {
-    terminal.enterProgramMode(windowBottom);
+  const auto keys = [](Screen& screen, StandardStreams& streams, TerminalHands& hands) {
+    screen.take(windowBottom);
     hands.typeKeys("a\r");
-    std::string seen = describe(terminal.readKey(-1));
-    seen += ", " + describe(terminal.readKey(-1));
-    return seen + ", " + describe(terminal.readKey(100));
+    std::string seen = describe(streams.readKey(-1));
+    seen += ", " + describe(streams.readKey(-1));
+    return seen + ", " + describe(streams.readKey(100));
   };
-  const auto keyBreak = [](Terminal& terminal, TerminalHands& hands) {
-    terminal.enterProgramMode(windowBottom);
+  const auto keyBreak = [](Screen& screen, StandardStreams& streams, TerminalHands& hands) {
+    screen.take(windowBottom);
     hands.pressBreak();
-    return describe(terminal.readKey(-1));
+    return describe(streams.readKey(-1));
   };
-  const auto bytes = [](Terminal& terminal, TerminalHands&) {
-    terminal.enterProgramMode(windowBottom);
-    std::string seen = describe(terminal.readInputByte());
-    seen += ", " + describe(terminal.readInputByte());
-    return seen + ", " + describe(terminal.readInputByte());
+  const auto bytes = [](Screen& screen, StandardStreams& streams, TerminalHands&) {
+    screen.take(windowBottom);
+    std::string seen = describe(streams.readInputByte());
+    seen += ", " + describe(streams.readInputByte());
+    return seen + ", " + describe(streams.readInputByte());
   };
-  const auto byteBreak = [](Terminal& terminal, TerminalHands& hands) {
-    terminal.enterProgramMode(windowBottom);
+  const auto byteBreak = [](Screen& screen, StandardStreams& streams, TerminalHands& hands) {
+    screen.take(windowBottom);
     hands.pressBreak();
-    return describe(terminal.readInputByte());
+    return describe(streams.readInputByte());
   };
   TerminalSetUp redirected;
   redirected.inputRedirected = true;
@@ -170,23 +170,23 @@ TEST_P(TerminalContract, ReadsAnswerArrivedTimedOutEndedOrInterrupted) {
 
 TEST_P(TerminalContract, DiscardingDropsTheKeysTypedSoFarButNoRedirectedByte) {
   EXPECT_EQ(fixture->run({},
-                         [](Terminal& terminal, TerminalHands& hands) {
-                           terminal.enterProgramMode(windowBottom);
+                         [](Screen& screen, StandardStreams& streams, TerminalHands& hands) {
+                           screen.take(windowBottom);
                            hands.typeKeys("ab");
-                           terminal.discardTypedKeys();
+                           streams.discardTypedKeys();
                            hands.typeKeys("c");
-                           std::string seen = describe(terminal.readKey(-1));
-                           return seen + ", " + describe(terminal.readKey(100));
+                           std::string seen = describe(streams.readKey(-1));
+                           return seen + ", " + describe(streams.readKey(100));
                          }),
             "arrived c, timedOut");
   TerminalSetUp redirected;
   redirected.inputRedirected = true;
   redirected.input = "xy";
   EXPECT_EQ(fixture->run(redirected,
-                         [](Terminal& terminal, TerminalHands&) {
-                           terminal.enterProgramMode(windowBottom);
-                           terminal.discardTypedKeys();
-                           return describe(terminal.readInputByte());
+                         [](Screen& screen, StandardStreams& streams, TerminalHands&) {
+                           screen.take(windowBottom);
+                           streams.discardTypedKeys();
+                           return describe(streams.readInputByte());
                          }),
             "arrived 120");
 }
@@ -195,14 +195,14 @@ TEST_P(TerminalContract, DiscardingDropsTheKeysTypedSoFarButNoRedirectedByte) {
 // the last output left it; a second restore changes nothing.
 TEST_P(TerminalContract, RestoreGivesTheConsoleBackWithTheCursorWhereOutputLeftIt) {
   for (const bool secondRestore : {false, true}) {
-    fixture->run({}, [&](Terminal& terminal, TerminalHands&) {
-      terminal.enterProgramMode(windowBottom);
-      terminal.clearScreen();
-      terminal.setCursorVisible(true);
-      terminal.setCursorVisible(false);
-      putText(terminal, 3, 4, "end");
-      terminal.restore();
-      if (secondRestore) terminal.restore();
+    fixture->run({}, [&](Screen& screen, StandardStreams&, TerminalHands&) {
+      screen.take(windowBottom);
+      screen.clear();
+      screen.showCursor(true);
+      screen.showCursor(false);
+      putText(screen, 3, 4, "end");
+      screen.restore();
+      if (secondRestore) screen.restore();
       return std::string();
     });
     EXPECT_TRUE(fixture->modesAsFound()) << secondRestore;
@@ -217,11 +217,11 @@ TEST_P(TerminalContract, RestoreGivesTheConsoleBackWithTheCursorWhereOutputLeftI
 TEST_P(TerminalContract, ANewWindowSizeEndsAKeyWaitAndIsToldAfterIt) {
   for (const ScreenSize size : {ScreenSize{60, 20}, ScreenSize{100, 30}}) {
     EXPECT_EQ(fixture->run({},
-                           [size](Terminal& terminal, TerminalHands& hands) {
-                             terminal.enterProgramMode(windowBottom);
+                           [size](Screen& screen, StandardStreams& streams, TerminalHands& hands) {
+                             screen.take(windowBottom);
                              hands.resizeWindow(size.width, size.height);
-                             const KeyRead got = terminal.readKey(-1);
-                             const ScreenSize now = terminal.screenSize();
+                             const KeyRead got = streams.readKey(-1);
+                             const ScreenSize now = screen.size();
                              return describe(got) + " " + std::to_string(now.width) + "x" +
                                     std::to_string(now.height);
                            }),
@@ -241,7 +241,7 @@ class FakeTerminalFixture final : public TerminalFixture, public TerminalHands {
       // An input that never ends holds only a break for the fake to give.
       if (!setUp.inputEnds) terminal_->queueInterrupt();
     }
-    std::string seen = steps(*terminal_, *this);
+    std::string seen = steps(*terminal_, *terminal_, *this);
     terminal_->restore();
     return seen;
   }
