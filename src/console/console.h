@@ -106,7 +106,7 @@ class Console {
   StandardStreams& streams_;
   ConsoleState state_;
   BreakFlag& breakRequested_;
-  std::string output_;  // for a redirected standard output, until the next flush
+  std::string output_;            // for a redirected standard output, until the next flush
   std::vector<Printed> printed_;  // since the last clear
   // The line being edited and its view, while the editor runs.
   EditLine* editedLine_ = nullptr;

@@ -21,9 +21,7 @@ void screenPutByte(ConsoleState& console, unsigned char byte) {
 
 int windowBottom(const ConsoleState& console) { return std::max(1, console.screenHeight - 1); }
 
-bool screenExists(const ConsoleState& console) {
-  return console.screen != nullptr;
-}
+bool screenExists(const ConsoleState& console) { return console.screen != nullptr; }
 
 void screenLineEnd(ConsoleState& console) {
   console.cursorColumn = 1;

@@ -12,7 +12,8 @@ void ScreenModel::resize(int width, int height, int windowBottom) {
   width_ = std::max(width, 1);
   height_ = std::max(height, 1);
   windowBottom_ = windowBottom;
-  rows_.assign(static_cast<std::size_t>(height_), std::string(static_cast<std::size_t>(width_), ' '));
+  rows_.assign(static_cast<std::size_t>(height_),
+               std::string(static_cast<std::size_t>(width_), ' '));
   cursorRow_ = 1;
   cursorColumn_ = 1;
 }

@@ -16,16 +16,11 @@ Key keyboardKey(unsigned char byte) {
 
 }  // namespace
 
-FakeTerminal::FakeTerminal(int width, int height) { setSize(width, height); }
+FakeTerminal::FakeTerminal(int width, int height)
+    : ScreenModel(width, height, std::max(1, height - 1)) {}
 
 void FakeTerminal::setSize(int width, int height) {
-  width_ = width;
-  height_ = height;
-  grid_.assign(static_cast<std::size_t>(std::max(height, 0)),
-               std::string(static_cast<std::size_t>(std::max(width, 0)), ' '));
-  windowBottom_ = std::max(1, height - 1);
-  cursorRow_ = 1;
-  cursorColumn_ = 1;
+  resize(width, height, std::max(1, height - 1));
 }
 
 void FakeTerminal::typeBytes(std::string_view bytes) {
@@ -56,11 +51,6 @@ void FakeTerminal::queueStop() {
 void FakeTerminal::requestStop() { stopRequested_ = true; }
 void FakeTerminal::queueInterrupt() { script_.push_back({InputStatus::interrupted, {}, 0, false}); }
 
-std::string FakeTerminal::row(int row) const {
-  if (row < 1 || row > height_) return {};
-  return grid_[static_cast<std::size_t>(row - 1)];
-}
-
 std::string FakeTerminal::rowTrimmed(int row) const {
   std::string text = this->row(row);
   text.erase(text.find_last_not_of(' ') + 1);
@@ -68,7 +58,7 @@ std::string FakeTerminal::rowTrimmed(int row) const {
 }
 
 std::string FakeTerminal::screenText() const {
-  int last = height_;
+  int last = height();
   while (last >= 1 && rowTrimmed(last).empty()) --last;
   std::string text;
   for (int r = 1; r <= last; ++r) {
@@ -78,15 +68,9 @@ std::string FakeTerminal::screenText() const {
   return text;
 }
 
-unsigned char& FakeTerminal::cell(int row, int column) {
-  return reinterpret_cast<unsigned char&>(
-      grid_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)]);
-}
-
 void FakeTerminal::take(int windowBottom) {
   programMode_ = true;
-  windowBottom_ = windowBottom;
-  cursorVisible_ = false;
+  ScreenModel::take(windowBottom);
   pending_ = true;
   flush();  // as the real terminal does
 }
@@ -95,48 +79,33 @@ void FakeTerminal::restore() {
   flush();
   if (!programMode_) return;
   programMode_ = false;
-  cursorVisible_ = true;
+  ScreenModel::restore();
 }
 
 void FakeTerminal::clear() {
-  for (std::string& line : grid_) std::fill(line.begin(), line.end(), ' ');
-  cursorRow_ = 1;
-  cursorColumn_ = 1;
+  ScreenModel::clear();
   pending_ = true;
 }
 
 void FakeTerminal::place(int row, int column) {
   // Like the real terminal, a move to where the cursor stands sends nothing.
-  if (row == cursorRow_ && column == cursorColumn_) return;
-  cursorRow_ = row;
-  cursorColumn_ = column;
+  if (row == cursorRow() && column == cursorColumn()) return;
+  ScreenModel::place(row, column);
   pending_ = true;
 }
 
 void FakeTerminal::put(unsigned char byte) {
+  ScreenModel::put(byte);
   pending_ = true;
-  if (cursorRow_ < 1 || cursorRow_ > height_ || cursorColumn_ < 1 || cursorColumn_ > width_) {
-    ++misplacedGlyphs_;
-    return;
-  }
-  cell(cursorRow_, cursorColumn_) = byte;
-  ++cursorColumn_;  // to width + 1 after the last column: no wrap of its own
 }
 
 void FakeTerminal::scrollUp() {
-  const int bottom = std::min(windowBottom_, height_);
-  if (bottom >= 1) {
-    std::rotate(grid_.begin(), grid_.begin() + 1, grid_.begin() + bottom);
-    std::fill(grid_[static_cast<std::size_t>(bottom - 1)].begin(),
-              grid_[static_cast<std::size_t>(bottom - 1)].end(), ' ');
-  }
-  cursorRow_ = bottom;
-  cursorColumn_ = 1;
+  ScreenModel::scrollUp();
   pending_ = true;
 }
 
-void FakeTerminal::showCursor(bool visible) {
-  cursorVisible_ = visible;
+void FakeTerminal::showCursor(bool shown) {
+  ScreenModel::showCursor(shown);
   pending_ = true;
 }
 
@@ -159,7 +128,7 @@ void FakeTerminal::flush() {
 
 FakeTerminal::ScriptEntry FakeTerminal::nextEntry(bool timesOut) {
   flush();
-  readMoments_.push_back({writesSent_, cursorVisible_, cursorRow_, cursorColumn_, screenText()});
+  readMoments_.push_back({writesSent_, cursorVisible(), cursorRow(), cursorColumn(), screenText()});
   // A change between steps that no step check took ends this read.
   if (std::exchange(changedBetweenSteps_, false)) return {InputStatus::screenChanged, {}, 0, false};
   if (breakFlag_ != nullptr && breakFlag_->load()) return {InputStatus::interrupted, {}, 0, false};
@@ -185,14 +154,17 @@ void FakeTerminal::markEndOfOutput(int row, int column) {
 
 void FakeTerminal::makeStop() {
   stopRequested_ = false;
-  const bool cursorVisible = cursorVisible_;
+  const bool shownAtStop = cursorVisible();
   place(markRow_, markColumn_);
   restore();
-  stops_.push_back({programMode_, cursorVisible_, cursorRow_, cursorColumn_, screenText()});
-  for (std::string& line : grid_) std::fill(line.begin(), line.end(), '$');
+  stops_.push_back({programMode_, cursorVisible(), cursorRow(), cursorColumn(), screenText()});
+  for (int row = 1; row <= height(); ++row) {
+    ScreenModel::place(row, 1);
+    for (int column = 1; column <= width(); ++column) ScreenModel::put('$');
+  }
   // Continued in front: the terminal is the program's again.
   programMode_ = true;
-  cursorVisible_ = cursorVisible;
+  ScreenModel::showCursor(shownAtStop);
   pending_ = true;
 }
 

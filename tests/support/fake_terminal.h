@@ -1,17 +1,16 @@
 #pragma once
-// A terminal in memory for the console's tests: a grid of bytes for the
-// screen, the cursor and its visibility, everything written to standard
-// output, and a script of keys (the keyboard) or bytes (a redirected
-// standard input).
+// A terminal in memory for the console's tests: the console's own model of a
+// screen (its grid, cursor and scroll window), everything written to
+// standard output, and a script of keys (the keyboard) or bytes (a
+// redirected standard input).
 //
 // It keeps the contract of the real terminal that the console relies on:
-// screen operations and output bytes are gathered and sent by flush(), which
-// every read and pause does first; a read while a break is pending ends at
+// screen operations are gathered and sent by flush() (a read or a pause
+// sends what is still gathered); a read while a break is pending ends at
 // once (interrupted), as it does on the real terminals, which see the flag
-// that the break monitor sets; put shows the byte at the
-// cursor and moves it one column on, without wrapping; scrollUp moves
-// rows 2 to windowBottom up by one and blanks windowBottom, leaving the rows
-// below the window alone.
+// that the break monitor sets; put shows the byte at the cursor and moves
+// it one column on, without wrapping; scrollUp moves rows 2 to windowBottom
+// up by one and blanks windowBottom, leaving the rows below the window alone.
 
 #include <atomic>
 #include <cstddef>
@@ -22,12 +21,12 @@
 #include <utility>
 #include <vector>
 
-#include "platform/screen.h"
+#include "console/screen_model.h"
 #include "platform/standard_streams.h"
 
 namespace talliros {
 
-class FakeTerminal final : public Screen, public StandardStreams {
+class FakeTerminal final : public ScreenModel, public StandardStreams {
  public:
   explicit FakeTerminal(int width = 80, int height = 25);
 
@@ -73,17 +72,12 @@ class FakeTerminal final : public Screen, public StandardStreams {
   std::size_t keysLeft() const { return script_.size(); }
 
   // --- What the program did. ---
-  int width() const { return width_; }
-  int height() const { return height_; }
-  // Row `row` (1-based) as W bytes; rowTrimmed without its trailing blanks.
-  std::string row(int row) const;
+  // Row `row` (1-based) without its trailing blanks.
   std::string rowTrimmed(int row) const;
   // Every row, trimmed, joined by '\n', without the blank rows at the bottom.
   std::string screenText() const;
   bool screenBlank() const { return screenText().empty(); }
-  int cursorRow() const { return cursorRow_; }
-  int cursorColumn() const { return cursorColumn_; }
-  bool cursorVisible() const { return cursorVisible_; }
+  bool cursorVisible() const { return cursorShown(); }
   // Everything writeOutput was given, sent or not.
   const std::string& output() const { return output_; }
   // flush() calls (including those that reads and pauses make) that had
@@ -100,13 +94,8 @@ class FakeTerminal final : public Screen, public StandardStreams {
     std::string screen;  // screenText()
   };
   const std::vector<ReadMoment>& readMoments() const { return readMoments_; }
-  // Glyphs put where no cell is (the cursor beyond the last column after a
-  // full row, or off the grid); they are dropped. The console places the
-  // cursor itself, so any count above 0 is its fault.
-  int misplacedGlyphs() const { return misplacedGlyphs_; }
   // Between take and restore.
   bool inProgramMode() const { return programMode_; }
-  int windowBottom() const { return windowBottom_; }
   // How the terminal stood each time the program stopped.
   struct StopMoment {
     bool inProgramMode;
@@ -127,16 +116,14 @@ class FakeTerminal final : public Screen, public StandardStreams {
   void writeOutput(std::string_view bytes) override;
   void pause(int milliseconds) override;
 
-  // --- Screen ---
-  ScreenSize size() const override { return {width_, height_}; }
+  // --- Screen: the model's, with what the tests look at noted ---
   void take(int windowBottom) override;
-  void setScrollWindow(int windowBottom) override { windowBottom_ = windowBottom; }
   void restore() override;
   void clear() override;
   void place(int row, int column) override;
   void put(unsigned char byte) override;
   void scrollUp() override;
-  void showCursor(bool visible) override;
+  void showCursor(bool shown) override;
   void ringBell() override;
   void markEndOfOutput(int row, int column) override;
   void flush() override;
@@ -152,7 +139,6 @@ class FakeTerminal final : public Screen, public StandardStreams {
     bool stop = false;  // queueStop's
   };
 
-  unsigned char& cell(int row, int column);
   // Records the moment and pops the next entry; a pending break comes first.
   // An empty script ends, or times out for a read that asked for a time.
   ScriptEntry nextEntry(bool timesOut);
@@ -161,21 +147,13 @@ class FakeTerminal final : public Screen, public StandardStreams {
   bool outputRedirected_ = false;
   bool inputRedirected_ = false;
   bool hasScreen_ = true;
-  int width_;
-  int height_;
-  std::vector<std::string> grid_;
-  int cursorRow_ = 1;
-  int cursorColumn_ = 1;
-  bool cursorVisible_ = true;
   bool programMode_ = false;
-  int windowBottom_;
 
   std::string output_;
   bool pending_ = false;  // anything gathered since the last flush
   int writesSent_ = 0;
   int bellsRung_ = 0;
   std::vector<ReadMoment> readMoments_;
-  int misplacedGlyphs_ = 0;
 
   std::deque<ScriptEntry> script_;
   std::function<void()> onInterrupt_;
