@@ -1,10 +1,11 @@
 #include "console/console.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "console/line_editor.h"
 #include "console/line_view.h"
-#include "console/screen.h"
+#include "console/output.h"
 
 namespace talliros {
 namespace {
@@ -29,26 +30,24 @@ void Console::clearScreen() {
   if (screenExists(state_)) state_.screen->clear();
   state_.cursorRow = 1;
   state_.cursorColumn = 1;
-  printed_.clear();
+  shown_.clear();
   flush();
 }
 
+void Console::show(Shown piece, LineView* line) {
+  applyShown(state_, piece, line);
+  shown_.push_back(std::move(piece));
+}
+
 void Console::printText(std::string_view text) {
-  emitItem(state_, text);
-  record(Printed::Kind::item, text);
+  show({Shown::Kind::item, std::string(text)});
   flush();
 }
 
 void Console::printLine(std::string_view text) {
-  emitItem(state_, text);
-  emitLineEnd(state_);
-  record(Printed::Kind::item, text);
-  record(Printed::Kind::lineEnd);
+  show({Shown::Kind::item, std::string(text)});
+  show({Shown::Kind::lineEnd, {}});
   flush();
-}
-
-void Console::record(Printed::Kind kind, std::string_view text, std::size_t cursor) {
-  printed_.push_back({kind, std::string(text), cursor});
 }
 
 void Console::checkStep() {
@@ -56,18 +55,18 @@ void Console::checkStep() {
   checkBreak(breakRequested_);
 }
 
-void Console::flush() {
+void Console::flush(const LineInEditor* editing) {
   if (!output_.empty()) {
     streams_.writeOutput(output_);
     output_.clear();
   }
   if (screenExists(state_)) {
-    // What a stop leaves to the shell: the row after the last output, a row
-    // just filled included, or after the line being edited.
+    // Where the output ends: after the last byte shown (after a row just
+    // filled, the next row's start), or after the line being edited.
     int row = state_.cursorRow;
     int column = state_.cursorColumn;
-    if (lineView_ != nullptr && editedLine_ != nullptr) {
-      const LineView::Place end = lineView_->placeOf(editedLine_->text.size());
+    if (editing != nullptr) {
+      const LineView::Place end = editing->view.placeOf(editing->line.text.size());
       row = end.row;
       column = end.column;
     }
@@ -96,14 +95,12 @@ void Console::restoreConsole() {
 }
 
 void Console::printRaw(std::string_view text) {
-  emitText(state_, text);
-  record(Printed::Kind::text, text);
+  show({Shown::Kind::text, std::string(text)});
   flush();
 }
 
 void Console::lineEndNow() {
-  emitLineEnd(state_);
-  record(Printed::Kind::lineEnd);
+  show({Shown::Kind::lineEnd, {}});
   flush();
 }
 

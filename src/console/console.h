@@ -31,9 +31,10 @@ struct ConsoleState {
   int outputColumn = 1;  // next column of a redirected standard output
 };
 
-// One piece of what the console has put on the screen since the last clear,
-// kept so that the screen can be drawn again at another size.
-struct Printed {
+// One thing the console shows. Each is shown by one call, which also keeps
+// it: what was shown since the last clear is laid out again when the screen
+// is drawn again at another size.
+struct Shown {
   enum class Kind {
     item,           // printText's or printLine's text, under the fit rule
     text,           // bytes written as they are (the prompt, the ending's words)
@@ -48,6 +49,12 @@ struct Printed {
 
 class LineView;
 struct EditLine;
+
+// The line the editor is editing, and where it stands on the screen.
+struct LineInEditor {
+  EditLine& line;
+  LineView& view;
+};
 
 class Console {
  public:
@@ -85,32 +92,41 @@ class Console {
   void waitForAnyKey();       // one key, not shown; a break ends it too
 
  private:
+  // Shows `piece` and keeps it for the screen to be drawn again: the one way
+  // that the print functions and the line input show anything. An edited
+  // line comes with its view.
+  void show(Shown piece, LineView* line = nullptr);
   std::string editLine(CallSite site);
+  // The next key for the editor: a wait that ends without one waits again,
+  // after drawing the screen again when it changed.
+  enum class KeyEvent { key, breakPending, inputEnded };
+  struct TypedKey {
+    KeyEvent event;
+    Key key;
+  };
+  TypedKey nextKey(LineInEditor& editing);
   // What the screen shows on the cursor's row before the cursor.
   std::string rowBeforeCursor() const;
-  void record(Printed::Kind kind, std::string_view text = {}, std::size_t cursor = 0);
   // The terminal's cursor where the last output left it, for the shell.
   void leaveCursorForShell();
   // Reads W and H again and draws the screen again from the top as the
   // same dialogue, printed from its start at this size, would stand now:
-  // what was printed since the last clear, laid out again under the fit
-  // rule and the scroll window of this size (its last rows when there are
-  // more than the window holds), and the line being edited with its text
-  // and its cursor. Later output follows the new size. Without a screen
-  // nothing is drawn.
-  void drawAgain();
+  // what was shown since the last clear, laid out again under the fit rule
+  // and the scroll window of this size (its last rows when there are more
+  // than the window holds), and `editing`, the line being edited, with its
+  // text and its cursor. Later output follows the new size. Without a
+  // screen nothing is drawn.
+  void drawAgain(LineInEditor* editing = nullptr);
   // Sends what was gathered: the bytes of a redirected output, then the
-  // screen's, with the end of the output marked on it.
-  void flush();
+  // screen's, with the end of the output (`editing`'s end while a line is
+  // being edited) marked on it.
+  void flush(const LineInEditor* editing = nullptr);
 
   StandardStreams& streams_;
   ConsoleState state_;
   BreakFlag& breakRequested_;
-  std::string output_;            // for a redirected standard output, until the next flush
-  std::vector<Printed> printed_;  // since the last clear
-  // The line being edited and its view, while the editor runs.
-  EditLine* editedLine_ = nullptr;
-  LineView* lineView_ = nullptr;
+  std::string output_;        // for a redirected standard output, until the next flush
+  std::vector<Shown> shown_;  // since the last clear
 };
 
 }  // namespace talliros

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "console/screen.h"
+#include "console/output.h"
 
 namespace talliros {
 
