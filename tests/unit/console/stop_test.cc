@@ -24,37 +24,35 @@ struct StoppingConsole {
 };
 
 TEST(StopTest, InTheLineEditorTheLineKeepsItsTextAndItsCursor) {
-  {
-    StoppingConsole run;
-    FakeTerminal& terminal = run.terminal;
-    Console& editing = run.console;
-    editing.printLine("banner");
-    terminal.typeBytes("abcd");
-    terminal.pressKey(KeyCode::left);
-    terminal.pressKey(KeyCode::left);
-    terminal.queueStop();
-    terminal.typeBytes("X\r");
-    EXPECT_EQ(editing.promptForLine("Name"), "abXd");
+  StoppingConsole run;
+  FakeTerminal& terminal = run.terminal;
+  Console& editing = run.console;
+  editing.printLine("banner");
+  terminal.typeBytes("abcd");
+  terminal.pressKey(KeyCode::left);
+  terminal.pressKey(KeyCode::left);
+  terminal.queueStop();
+  terminal.typeBytes("X\r");
+  EXPECT_EQ(editing.promptForLine("Name"), "abXd");
 
-    ASSERT_EQ(terminal.stops().size(), 1U);
-    const FakeTerminal::StopMoment& stop = terminal.stops()[0];
-    EXPECT_FALSE(stop.inProgramMode);
-    EXPECT_TRUE(stop.cursorVisible);
-    // After the line, for what the shell says next.
-    EXPECT_EQ(stop.cursorRow, 2);
-    EXPECT_EQ(stop.cursorColumn, 11);
-    EXPECT_EQ(stop.screen, "banner\nName? abcd");
+  ASSERT_EQ(terminal.stops().size(), 1U);
+  const FakeTerminal::StopMoment& stop = terminal.stops()[0];
+  EXPECT_FALSE(stop.inProgramMode);
+  EXPECT_TRUE(stop.cursorVisible);
+  // After the line, for what the shell says next.
+  EXPECT_EQ(stop.cursorRow, 2);
+  EXPECT_EQ(stop.cursorColumn, 11);
+  EXPECT_EQ(stop.screen, "banner\nName? abcd");
 
-    // The read after the screen was drawn again waited with the cursor
-    // shown at its place in the line.
-    const auto& moments = terminal.readMoments();
-    const auto& next = moments[moments.size() - 2];
-    EXPECT_TRUE(next.cursorVisible);
-    EXPECT_EQ(next.cursorRow, 2);
-    EXPECT_EQ(next.cursorColumn, 9);
-    EXPECT_EQ(terminal.screenText(), "banner\nName? abXd");
-    EXPECT_TRUE(terminal.inProgramMode());
-  }
+  // The read after the screen was drawn again waited with the cursor
+  // shown at its place in the line.
+  const auto& moments = terminal.readMoments();
+  const auto& next = moments[moments.size() - 2];
+  EXPECT_TRUE(next.cursorVisible);
+  EXPECT_EQ(next.cursorRow, 2);
+  EXPECT_EQ(next.cursorColumn, 9);
+  EXPECT_EQ(terminal.screenText(), "banner\nName? abXd");
+  EXPECT_TRUE(terminal.inProgramMode());
 }
 
 TEST(StopTest, AtAStepCheckTheOutputGoesOnBelowWhatWasPrinted) {
@@ -74,6 +72,15 @@ TEST(StopTest, AtAStepCheckTheOutputGoesOnBelowWhatWasPrinted) {
   EXPECT_EQ(terminal.screenText(), "one\ntwothree\nfour");
   EXPECT_FALSE(terminal.cursorVisible());
   EXPECT_TRUE(terminal.inProgramMode());
+
+  // After a row just filled, the shell starts on the next row: the console's
+  // column W + 1 is no place on the screen.
+  console.printText(std::string(80, 'x'));
+  terminal.requestStop();
+  console.checkStep();
+  ASSERT_EQ(terminal.stops().size(), 2U);
+  EXPECT_EQ(terminal.stops()[1].cursorRow, 5);
+  EXPECT_EQ(terminal.stops()[1].cursorColumn, 1);
 }
 
 }  // namespace
