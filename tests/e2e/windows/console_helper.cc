@@ -15,6 +15,7 @@
 // REQUESTS.done.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -22,20 +23,24 @@ namespace {
 
 constexpr DWORD lookMs = 20;
 
-// The window made as small as it can be first, so that the buffer may shrink
-// under it; then the buffer and the window at the new size.
+// The buffer first grown to hold both sizes, then the window at the new
+// size, then the buffer cut to it: the window never passes through another
+// size, which the program would follow too.
 std::string resize(SHORT width, SHORT height) {
   const HANDLE screen =
       CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                   nullptr, OPEN_EXISTING, 0, nullptr);
-  if (screen == INVALID_HANDLE_VALUE)
+  if (screen == INVALID_HANDLE_VALUE) {
     return "CONOUT$ failed: error " + std::to_string(GetLastError());
+  }
   std::string result = "resized";
-  const SMALL_RECT smallest{0, 0, 0, 0};
+  CONSOLE_SCREEN_BUFFER_INFO info{};
   const SMALL_RECT window{0, 0, static_cast<SHORT>(width - 1), static_cast<SHORT>(height - 1)};
-  if (!SetConsoleWindowInfo(screen, TRUE, &smallest) ||
-      !SetConsoleScreenBufferSize(screen, {width, height}) ||
-      !SetConsoleWindowInfo(screen, TRUE, &window)) {
+  if (!GetConsoleScreenBufferInfo(screen, &info) ||
+      !SetConsoleScreenBufferSize(
+          screen, {std::max(info.dwSize.X, width), std::max(info.dwSize.Y, height)}) ||
+      !SetConsoleWindowInfo(screen, TRUE, &window) ||
+      !SetConsoleScreenBufferSize(screen, {width, height})) {
     result = "resize failed: error " + std::to_string(GetLastError());
   }
   CloseHandle(screen);
