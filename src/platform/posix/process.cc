@@ -76,21 +76,19 @@ void onContinueSignal(int) {
   screenSignalled = 1;
 }
 
-// A break signal that is ignored when the program starts (nohup, a
-// background job of a script) was set aside by whoever started it, and stays
-// ignored for the whole run.
-bool ignoredAtStart(int signal) {
-  struct sigaction current {};
-  return sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
-}
-
 void onFatalSignal(int signal) {
   restoreTerminalFromSignal();
   // The handler was reset to the default on entry: the raise ends the process.
   (void)std::raise(signal);
 }
 
+// A signal that is ignored when the program starts (nohup, a background job
+// of a script, a trap that sets it aside) was set aside by whoever started
+// the program, and stays ignored for the whole run: no handler is put over
+// it, and the break key, a stop or a fault signal that comes is nothing.
 void install(int signal, void (*handler)(int), int flags) {
+  struct sigaction current {};
+  if (sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) return;
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
@@ -140,9 +138,7 @@ void startBreakMonitor(std::atomic<bool>* breakFlag) {
   posix::theBreakFlag = breakFlag;
   if (posix::savedCount > 0) return;
   // No SA_RESTART: a wait for a key must end when the break key is pressed.
-  for (int signal : posix::breakSignals) {
-    if (!posix::ignoredAtStart(signal)) posix::install(signal, posix::onBreakSignal, 0);
-  }
+  for (int signal : posix::breakSignals) posix::install(signal, posix::onBreakSignal, 0);
   for (int signal : posix::fatalSignals) {
     posix::install(signal, posix::onFatalSignal, SA_RESETHAND | SA_NODEFER);
   }
@@ -152,10 +148,9 @@ void startBreakMonitor(std::atomic<bool>* breakFlag) {
   // slow file system, from failing with EINTR because the window was resized.
   posix::install(SIGWINCH, posix::onWindowSizeSignal, SA_RESTART);
   // A stop asked for from the terminal, and a continue; as above, only a
-  // key wait ends on them. A stop that was ignored at start (a shell without
-  // job control) stays ignored. SIGSTOP cannot be caught: the continue after
-  // it is seen all the same.
-  if (!posix::ignoredAtStart(SIGTSTP)) posix::install(SIGTSTP, posix::onStopSignal, SA_RESTART);
+  // key wait ends on them. SIGSTOP cannot be caught: the continue after it
+  // is seen all the same.
+  posix::install(SIGTSTP, posix::onStopSignal, SA_RESTART);
   posix::install(SIGCONT, posix::onContinueSignal, SA_RESTART);
 }
 
