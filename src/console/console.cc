@@ -55,7 +55,7 @@ void Console::checkStep() {
   checkBreak(breakRequested_);
 }
 
-void Console::flush(const LineInEditor* editing) {
+void Console::flush(LineInEditor* editing) {
   if (!output_.empty()) {
     streams_.writeOutput(output_);
     output_.clear();
@@ -75,7 +75,7 @@ void Console::flush(const LineInEditor* editing) {
       column = 1;
     }
     state_.screen->markEndOfOutput(std::clamp(row, 1, state_.screenHeight), column);
-    state_.screen->flush();
+    if (!state_.screen->flush()) drawAgain(editing);
   }
 }
 

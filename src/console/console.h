@@ -88,6 +88,9 @@ class Console {
   void lineEndNow();
   void discardTypedKeys();
   bool bothStreamsAreConsole() const;
+  // False after a request to stop (SIGTERM, SIGHUP) or when the keyboard is
+  // gone: a key wait would end at once.
+  bool mayWaitForKey() const { return streams_.mayWaitForKey(); }
   void pauseBeforeKeyWait();  // lets a key still held at the end go by
   void waitForAnyKey();       // one key, not shown; a break ends it too
 
@@ -119,8 +122,9 @@ class Console {
   void drawAgain(LineInEditor* editing = nullptr);
   // Sends what was gathered: the bytes of a redirected output, then the
   // screen's, with the end of the output (`editing`'s end while a line is
-  // being edited) marked on it.
-  void flush(const LineInEditor* editing = nullptr);
+  // being edited) marked on it. When the screen could not show them (it
+  // was someone else's until now), the screen is drawn again whole.
+  void flush(LineInEditor* editing = nullptr);
 
   StandardStreams& streams_;
   ConsoleState state_;

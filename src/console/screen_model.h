@@ -44,7 +44,7 @@ class ScreenModel : public Screen {
   void showCursor(bool shown) override { cursorShown_ = shown; }
   void ringBell() override {}
   void markEndOfOutput(int, int) override {}
-  void flush() override {}
+  bool flush() override { return true; }
 
  private:
   int width_ = 1;

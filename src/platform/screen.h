@@ -38,9 +38,14 @@ class Screen {
   virtual void ringBell() = 0;
   // Where what the program shows ends now, the line being edited included
   // (a row from 1 to the height, a column from 1 to the width). A stop gives
-  // the screen back with the cursor there.
+  // the screen back with the cursor there; the end after a fatal signal
+  // leaves it at the start of the row below.
   virtual void markEndOfOutput(int row, int column) = 0;
-  virtual void flush() = 0;
+  // Sends what was gathered. False when none of it could be shown, the
+  // screen having been someone else's until now (a job continued in the
+  // background and brought back to the foreground): the screen must then be
+  // drawn again whole.
+  virtual bool flush() = 0;
 };
 
 }  // namespace talliros

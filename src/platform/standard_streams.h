@@ -53,6 +53,10 @@ class StandardStreams {
   // the terminal is made here or in a key wait, never in between). True when
   // the screen must be drawn again, as a read's screenChanged says.
   virtual bool screenChangedAtStep() = 0;
+  // False when a wait for a key would end at once without one: the program
+  // was asked to stop (a terminate or hang-up request), or the keyboard is
+  // gone.
+  virtual bool mayWaitForKey() const = 0;
   // Drops every key typed so far on a keyboard (a redirected input keeps its bytes).
   virtual void discardTypedKeys() = 0;
   // Writes to standard output as they are. Only the console decides what

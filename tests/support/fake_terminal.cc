@@ -49,6 +49,10 @@ void FakeTerminal::queueStop() {
   script_.push_back(entry);
 }
 void FakeTerminal::requestStop() { stopRequested_ = true; }
+void FakeTerminal::continueInTheBackground() {
+  inTheBackground_ = true;
+  fill('$');
+}
 void FakeTerminal::queueInterrupt() { script_.push_back({InputStatus::interrupted, {}, 0, false}); }
 
 std::string FakeTerminal::rowTrimmed(int row) const {
@@ -120,10 +124,22 @@ void FakeTerminal::ringBell() {
   pending_ = true;
 }
 
-void FakeTerminal::flush() {
-  if (!pending_) return;
+bool FakeTerminal::flush() {
+  if (!pending_) return true;
   pending_ = false;
+  if (inTheBackground_) {
+    inTheBackground_ = false;  // brought to the foreground: nothing was shown
+    return false;
+  }
   ++writesSent_;
+  return true;
+}
+
+void FakeTerminal::fill(unsigned char byte) {
+  for (int row = 1; row <= height(); ++row) {
+    ScreenModel::place(row, 1);
+    for (int column = 1; column <= width(); ++column) ScreenModel::put(byte);
+  }
 }
 
 FakeTerminal::ScriptEntry FakeTerminal::nextEntry(bool timesOut) {
@@ -158,10 +174,7 @@ void FakeTerminal::makeStop() {
   place(markRow_, markColumn_);
   restore();
   stops_.push_back({programMode_, cursorVisible(), cursorRow(), cursorColumn(), screenText()});
-  for (int row = 1; row <= height(); ++row) {
-    ScreenModel::place(row, 1);
-    for (int column = 1; column <= width(); ++column) ScreenModel::put('$');
-  }
+  fill('$');
   // Continued in front: the terminal is the program's again.
   programMode_ = true;
   ScreenModel::showCursor(shownAtStop);

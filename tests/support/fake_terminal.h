@@ -66,6 +66,13 @@ class FakeTerminal final : public ScreenModel, public StandardStreams {
   void queueStop();
   // The same stop asked for between reads: the next step check makes it.
   void requestStop();
+  // Continued in the background after a stop: the shell writes over the
+  // screen (the grid filled with '$'), and the next flush that has anything
+  // to send shows nothing of it, waits until the program is in the
+  // foreground again and says that the screen must be drawn again.
+  void continueInTheBackground();
+  // SIGTERM or SIGHUP came: a key wait would end at once without a key.
+  void askToStop() { askedToStop_ = true; }
   // Runs when an interrupt entry is popped, before it is returned: lets a
   // test make the break pending that the entry stands for.
   void setOnInterrupt(std::function<void()> action) { onInterrupt_ = std::move(action); }
@@ -81,7 +88,7 @@ class FakeTerminal final : public ScreenModel, public StandardStreams {
   // Everything writeOutput was given, sent or not.
   const std::string& output() const { return output_; }
   // flush() calls (including those that reads and pauses make) that had
-  // anything to send.
+  // anything to send and sent it.
   int writesSent() const { return writesSent_; }
   int bellsRung() const { return bellsRung_; }  // the screen's bell
   // For each read, in order: how things stood right after the flush
@@ -112,6 +119,7 @@ class FakeTerminal final : public ScreenModel, public StandardStreams {
   KeyRead readKey(int timeoutMs) override;
   ByteRead readInputByte() override;
   bool screenChangedAtStep() override;
+  bool mayWaitForKey() const override { return !askedToStop_; }
   void discardTypedKeys() override;
   void writeOutput(std::string_view bytes) override;
   void pause(int milliseconds) override;
@@ -126,7 +134,7 @@ class FakeTerminal final : public ScreenModel, public StandardStreams {
   void showCursor(bool shown) override;
   void ringBell() override;
   void markEndOfOutput(int row, int column) override;
-  void flush() override;
+  bool flush() override;
 
  private:
   struct ScriptEntry {
@@ -143,6 +151,7 @@ class FakeTerminal final : public ScreenModel, public StandardStreams {
   // An empty script ends, or times out for a read that asked for a time.
   ScriptEntry nextEntry(bool timesOut);
   void makeStop();
+  void fill(unsigned char byte);  // every cell, as the shell's output would
 
   bool outputRedirected_ = false;
   bool inputRedirected_ = false;
@@ -161,6 +170,8 @@ class FakeTerminal final : public ScreenModel, public StandardStreams {
 
   bool changedBetweenSteps_ = false;
   bool stopRequested_ = false;
+  bool inTheBackground_ = false;
+  bool askedToStop_ = false;
   int markRow_ = 1;
   int markColumn_ = 1;
   std::vector<StopMoment> stops_;

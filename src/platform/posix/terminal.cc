@@ -68,8 +68,31 @@ struct SavedTerminal {
   bool modesSaved = false;
   termios modes{};
   int screenFd = -1;
+  // Where the program's output ends, and the screen's height: after a fatal
+  // signal the cursor goes to the start of the row below the output.
+  volatile std::sig_atomic_t markRow = 1;
+  volatile std::sig_atomic_t markColumn = 1;
+  volatile std::sig_atomic_t height = 25;
 };
 SavedTerminal saved;
+
+// ESC [ row ; 1 H, made without the library (safe in a signal handler).
+std::size_t rowStartSequence(int row, char (&out)[16]) {
+  char digits[10];
+  std::size_t count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + row % 10);
+    row /= 10;
+  } while (row > 0 && count < sizeof digits);
+  std::size_t length = 0;
+  out[length++] = '\x1b';
+  out[length++] = '[';
+  while (count > 0) out[length++] = digits[--count];
+  out[length++] = ';';
+  out[length++] = '1';
+  out[length++] = 'H';
+  return length;
+}
 
 void writeAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -208,6 +231,12 @@ void restoreTerminalFromSignal() {
   if (!saved.active || saved.givenAway) return;
   saved.active = 0;
   if (saved.screenFd >= 0 && !terminalGone(saved.screenFd)) {
+    // The start of the row below the output, the line being edited
+    // included, so that what the shell says of the signal comes there.
+    int row = saved.markRow;
+    if (saved.markColumn > 1 && row < saved.height) ++row;
+    char place[16];
+    (void)::write(saved.screenFd, place, rowStartSequence(row, place));
     (void)::write(saved.screenFd, restoreScreen.data(), restoreScreen.size());
   }
   if (saved.modesSaved) tcsetattr(saved.modeFd, TCSANOW, &saved.modes);
@@ -253,7 +282,9 @@ ScreenSize PosixTerminal::size() const {
 void PosixTerminal::take(int windowBottom) {
   if (screenFd_ < 0 || saved.active) return;
   windowBottom_ = windowBottom;
-  screenWidth_ = size().width;
+  const ScreenSize now = size();
+  screenWidth_ = now.width;
+  saved.height = now.height;
   saved.modeFd = inputRedirected_ ? screenFd_ : STDIN_FILENO;
   saved.screenFd = screenFd_;
   saved.modesSaved = tcgetattr(saved.modeFd, &saved.modes) == 0;
@@ -284,7 +315,9 @@ void PosixTerminal::take(int windowBottom) {
 void PosixTerminal::setScrollWindow(int windowBottom) {
   if (screenFd_ < 0 || !saved.active) return;
   windowBottom_ = windowBottom;
-  screenWidth_ = size().width;
+  const ScreenSize now = size();
+  screenWidth_ = now.width;
+  saved.height = now.height;
   if (windowBottom_ > 1) {
     screenBuffer_ += "\x1b[1;";
     appendNumber(screenBuffer_, windowBottom_);
@@ -307,13 +340,16 @@ void PosixTerminal::restore() {
   if (saved.modesSaved) tcsetattr(saved.modeFd, gone ? TCSANOW : TCSADRAIN, &saved.modes);
 }
 
+// While the terminal is given away the look is made at every step, so that
+// a job brought to the foreground without a signal (fg after bg) draws its
+// screen again at once.
 bool PosixTerminal::screenChangedAtStep() {
-  return posix::screenSignalled != 0 && takeSignalledChanges();
+  return (posix::screenSignalled != 0 || saved.givenAway != 0) && takeSignalledChanges();
 }
 
 void PosixTerminal::markEndOfOutput(int row, int column) {
-  markRow_ = row;
-  markColumn_ = column;
+  saved.markRow = row;
+  saved.markColumn = column;
 }
 
 bool PosixTerminal::takeSignalledChanges() {
@@ -330,7 +366,7 @@ bool PosixTerminal::takeSignalledChanges() {
 // the program's output ends, so that what the shell says starts there;
 // then the process stops until it is continued.
 void PosixTerminal::makeStop() {
-  if (saved.active && !saved.givenAway) place(markRow_, markColumn_);
+  if (saved.active && !saved.givenAway) place(saved.markRow, saved.markColumn);
   restore();
   if (screenFd_ >= 0) saved.givenAway = 1;
   posix::stopThisProcess();
@@ -427,10 +463,43 @@ void PosixTerminal::ringBell() {
   if (screenFd_ >= 0) screenBuffer_ += bell;
 }
 
-void PosixTerminal::flush() {
-  if (screenBuffer_.empty()) return;
-  if (!saved.givenAway && !terminalGone(screenFd_)) writeAll(screenFd_, screenBuffer_);
+// What the program must show while the terminal is given away (continued
+// in the background) waits until it is the program's again: the screen is
+// then drawn again whole, and what was gathered here goes.
+bool PosixTerminal::flush() {
+  if (screenBuffer_.empty()) return true;
+  if (saved.givenAway) {
+    switch (waitForTheForeground()) {
+      case InFront::again:
+        screenBuffer_.clear();
+        takeTerminalBack();
+        return false;
+      case InFront::never: screenBuffer_.clear(); return true;
+      case InFront::asIfItWere: break;
+    }
+  }
+  if (!terminalGone(screenFd_)) writeAll(screenFd_, screenBuffer_);
   screenBuffer_.clear();
+  return true;
+}
+
+PosixTerminal::InFront PosixTerminal::waitForTheForeground() {
+  for (;;) {
+    if (mayDrive(screenFd_)) return InFront::again;
+    if (posix::stopRequested) return InFront::never;
+    // As the system stops a background job that writes to its terminal:
+    // the whole job stops, and the shell says it is stopped for the
+    // terminal's output. In an orphaned process group the system discards
+    // the stop (no shell would continue it), and so it does when SIGTTOU
+    // was set aside: then nothing continues the process either.
+    posix::continued = 0;
+    (void)::kill(0, SIGTTOU);
+    if (!posix::continued) return InFront::asIfItWere;
+  }
+}
+
+bool PosixTerminal::mayWaitForKey() const {
+  return !posix::stopRequested && !terminalGone(STDIN_FILENO);
 }
 
 KeyRead PosixTerminal::readKey(int timeoutMs) {

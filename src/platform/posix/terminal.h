@@ -33,6 +33,7 @@ class PosixTerminal final : public Screen, public StandardStreams {
   KeyRead readKey(int timeoutMs) override;
   ByteRead readInputByte() override;
   bool screenChangedAtStep() override;
+  bool mayWaitForKey() const override;
   void discardTypedKeys() override;
   void writeOutput(std::string_view bytes) override;
   void pause(int milliseconds) override;
@@ -48,9 +49,16 @@ class PosixTerminal final : public Screen, public StandardStreams {
   void showCursor(bool shown) override;
   void ringBell() override;
   void markEndOfOutput(int row, int column) override;
-  void flush() override;
+  bool flush() override;
 
  private:
+  enum class InFront {
+    again,       // the terminal is the program's again
+    never,       // the program was asked to stop meanwhile: it gives up
+    asIfItWere,  // nothing stops the process: it writes as in the foreground
+  };
+  // Waits, stopped, until the terminal given away is the program's again.
+  InFront waitForTheForeground();
   // What the signals of the screen asked for since the last look: a stop
   // asked for is made, and the terminal is taken back after a continue.
   // True when the screen must be drawn again; false while the terminal is
@@ -82,9 +90,6 @@ class PosixTerminal final : public Screen, public StandardStreams {
   int cursorRow_ = 1;
   int cursorColumn_ = 1;
   bool cursorShown_ = false;  // as the program last set it
-  // Where the program's output ends: the cursor goes there for a stop.
-  int markRow_ = 1;
-  int markColumn_ = 1;
   std::string screenBuffer_;
   // Keys are read under the user's settings until the program's modes are set.
   VtInput keys_{{}, VtInput::allTyped};

@@ -328,10 +328,11 @@ void Win32Terminal::ringBell() {
   Beep(bellFrequencyHz, bellDurationMs);
 }
 
-void Win32Terminal::flush() {
-  if (!hasScreen()) return;
+bool Win32Terminal::flush() {
+  if (!hasScreen()) return true;
   writeGlyphRun();
   placeCursor();
+  return true;
 }
 
 KeyRead Win32Terminal::readKey(int timeoutMs) {

@@ -37,6 +37,8 @@ class Win32Terminal final : public Screen, public StandardStreams {
   ByteRead readInputByte() override;
   // A new size is seen in a key wait, which hands it up at once.
   bool screenChangedAtStep() override { return false; }
+  // A closing console still shows the key wait's words, which go with it.
+  bool mayWaitForKey() const override { return true; }
   void discardTypedKeys() override;
   void writeOutput(std::string_view bytes) override;
   void pause(int milliseconds) override;
@@ -52,7 +54,7 @@ class Win32Terminal final : public Screen, public StandardStreams {
   void showCursor(bool shown) override;
   void ringBell() override;
   void markEndOfOutput(int, int) override {}  // nothing stops the program here
-  void flush() override;
+  bool flush() override;
 
  private:
   // The window where it stands now, and its colours; row 1 is its top row.

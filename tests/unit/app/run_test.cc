@@ -147,6 +147,25 @@ TEST_F(EndingTest, TheKeyWaitComesOnlyWhenBothStreamsAreTheConsole) {
   }
 }
 
+// SIGTERM or SIGHUP: the run ends as after a break, but nothing waits for a
+// key, and the words that would promise the wait are not shown.
+TEST_F(EndingTest, ARequestToStopIsNeverAnsweredByAKeyWait) {
+  startConsole(false, false);
+  terminal.askToStop();
+  const std::size_t readsBefore = terminal.readMoments().size();
+  const Ended ended = runToTheEnd([&] {
+    console->printText("Processing");
+    breakProgram();
+  });
+  EXPECT_EQ(ended.exitStatus, 0);
+  EXPECT_EQ(terminal.screenText(), "Processing*Break*");
+  EXPECT_EQ(terminal.readMoments().size(), readsBefore);
+  // The line end after "*Break*" stays: the shell starts on the next row.
+  EXPECT_EQ(terminal.cursorRow(), 2);
+  EXPECT_EQ(terminal.cursorColumn(), 1);
+  EXPECT_FALSE(terminal.inProgramMode());
+}
+
 TEST_F(EndingTest, RedirectedInputThatEndsInsideALineIsAnError) {
   const std::string report = reportLine(errors::inputPastEndOfFile, site);
   for (const char* input : {"", "radio.b90\n"}) {

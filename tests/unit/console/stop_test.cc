@@ -83,5 +83,24 @@ TEST(StopTest, AtAStepCheckTheOutputGoesOnBelowWhatWasPrinted) {
   EXPECT_EQ(terminal.stops()[1].cursorColumn, 1);
 }
 
+// Continued in the background after a stop, the program goes on; what it
+// shows then waits until it is in the foreground again, where the screen is
+// drawn again whole and the new text is part of it.
+TEST(StopTest, WhatIsShownInTheBackgroundComesWithTheScreenDrawnAgain) {
+  StoppingConsole run;
+  FakeTerminal& terminal = run.terminal;
+  Console& console = run.console;
+  console.printLine("Processing");
+  terminal.requestStop();
+  console.checkStep();
+  terminal.continueInTheBackground();
+  console.checkStep();
+  EXPECT_EQ(terminal.rowTrimmed(1), std::string(80, '$'));  // the shell's
+  console.printLine("Process Complete");
+  EXPECT_EQ(terminal.screenText(), "Processing\nProcess Complete");
+  EXPECT_EQ(console.state().cursorRow, 3);
+  EXPECT_TRUE(terminal.inProgramMode());
+}
+
 }  // namespace
 }  // namespace talliros
