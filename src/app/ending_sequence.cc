@@ -23,6 +23,22 @@ void announceEnd(const ProgramEnd& end, Console& console) {
   }
 }
 
+// Only when both standard streams are the console. A request to stop is
+// never answered by waiting for a key, and the words that would promise the
+// wait are left out too; the line end after what the end said stays.
+void keyWait(Console& console) {
+  console.lineEndNow();
+  if (!console.mayWaitForKey()) return;
+  console.printRaw("Hit any key to return to system");
+  console.pauseBeforeKeyWait();
+  // Everything typed so far is dropped, a break key pressed again during
+  // the pause included: only a key pressed from here on ends the wait.
+  console.discardTypedKeys();
+  console.breakFlag().store(false);
+  console.waitForAnyKey();
+  console.lineEndNow();
+}
+
 }  // namespace
 
 ProgramEnd runEndingSequence(ProgramEnd end, Console& console, ByteFile& dataFile) {
@@ -31,17 +47,7 @@ ProgramEnd runEndingSequence(ProgramEnd end, Console& console, ByteFile& dataFil
     end = std::move(*failed);
     announceEnd(end, console);
   }
-  if (end.reason() != EndReason::normal && console.bothStreamsAreConsole()) {
-    console.lineEndNow();
-    console.printRaw("Hit any key to return to system");
-    console.pauseBeforeKeyWait();
-    // Everything typed so far is dropped, a break key pressed again during
-    // the pause included: only a key pressed from here on ends the wait.
-    console.discardTypedKeys();
-    console.breakFlag().store(false);
-    console.waitForAnyKey();
-    console.lineEndNow();
-  }
+  if (end.reason() != EndReason::normal && console.bothStreamsAreConsole()) keyWait(console);
   console.restoreConsole();
   stopBreakMonitor();
   return end;

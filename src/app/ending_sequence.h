@@ -15,7 +15,9 @@ namespace talliros {
 // 2. The data file closed if it is still open; a failure there is reported
 //    the same way and becomes the end.
 // 3. After a break or a report, when both standard streams are the console:
-//    "Hit any key to return to system" and the wait for one key.
+//    a line end, then "Hit any key to return to system", the wait for one
+//    key and a line end; after a request to stop, which is never answered
+//    by waiting, only the first line end.
 // 4. The console and the system's break handling given back.
 // Returns the end the run came to at last, whose exit status the process
 // ends with.

@@ -23,11 +23,10 @@ int main() {
     exitProcess(255);
   }
   BreakFlag breakRequested{false};
-  ScreenChangedFlag screenChanged{false};
-  startBreakMonitor(&breakRequested, &screenChanged);
-  const auto terminal = makeSystemTerminal();
+  startBreakMonitor(&breakRequested);
+  const SystemTerminal terminal = makeSystemTerminal();
   const auto files = makeSystemFileSystem();
-  Console console(*terminal, breakRequested, screenChanged);
+  Console console(*terminal.streams, terminal.screen.get(), breakRequested);
   ByteFile dataFile;
   const ProgramEnd end =
       runToEnd([&] { runProgramFlow(console, *files, dataFile); }, console, dataFile, reserve);

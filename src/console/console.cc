@@ -1,6 +1,11 @@
 #include "console/console.h"
 
-#include "console/screen.h"
+#include <algorithm>
+#include <utility>
+
+#include "console/line_editor.h"
+#include "console/line_view.h"
+#include "console/output.h"
 
 namespace talliros {
 namespace {
@@ -9,49 +14,69 @@ constexpr int keyWaitPauseMs = 250;  // lets a key still held at the end go by
 
 }  // namespace
 
-Console::Console(Terminal& terminal, BreakFlag& breakRequested)
-    : Console(terminal, breakRequested, ownScreenChanged_) {}
-
-Console::Console(Terminal& terminal, BreakFlag& breakRequested, ScreenChangedFlag& screenChanged)
-    : breakRequested_(breakRequested), screenChanged_(screenChanged) {
-  state_.terminal = &terminal;
-  state_.outputRedirected = terminal.outputRedirected();
-  state_.inputRedirected = terminal.inputRedirected();
-  const ScreenSize size = terminal.screenSize();
+Console::Console(StandardStreams& streams, Screen* screen, BreakFlag& breakRequested)
+    : streams_(streams), breakRequested_(breakRequested) {
+  state_.screen = screen;
+  state_.output = &output_;
+  state_.outputRedirected = streams.outputRedirected();
+  state_.inputRedirected = streams.inputRedirected();
+  const ScreenSize size = screen != nullptr ? screen->size() : ScreenSize{80, 25};
   state_.screenWidth = size.width > 0 ? size.width : 80;
   state_.screenHeight = size.height > 0 ? size.height : 25;
-  if (terminal.hasScreen()) terminal.enterProgramMode(windowBottom(state_));
+  if (screen != nullptr) screen->take(windowBottom(state_));
 }
 
 void Console::clearScreen() {
-  if (screenExists(state_)) state_.terminal->clearScreen();
+  if (screenExists(state_)) state_.screen->clear();
   state_.cursorRow = 1;
   state_.cursorColumn = 1;
-  printed_.clear();
-  state_.terminal->flush();
+  shown_.clear();
+  flush();
+}
+
+void Console::show(Shown piece, LineView* line) {
+  applyShown(state_, piece, line);
+  shown_.push_back(std::move(piece));
 }
 
 void Console::printText(std::string_view text) {
-  emitItem(state_, text);
-  record(Printed::Kind::item, text);
-  state_.terminal->flush();
+  show({Shown::Kind::item, std::string(text)});
+  flush();
 }
 
 void Console::printLine(std::string_view text) {
-  emitItem(state_, text);
-  emitLineEnd(state_);
-  record(Printed::Kind::item, text);
-  record(Printed::Kind::lineEnd);
-  state_.terminal->flush();
-}
-
-void Console::record(Printed::Kind kind, std::string_view text, std::size_t cursor) {
-  printed_.push_back({kind, std::string(text), cursor});
+  show({Shown::Kind::item, std::string(text)});
+  show({Shown::Kind::lineEnd, {}});
+  flush();
 }
 
 void Console::checkStep() {
-  if (screenChanged_.load()) drawAgain();
+  if (streams_.screenChangedAtStep()) drawAgain();
   checkBreak(breakRequested_);
+}
+
+void Console::flush(LineInEditor* editing) {
+  if (!output_.empty()) {
+    streams_.writeOutput(output_);
+    output_.clear();
+  }
+  if (screenExists(state_)) {
+    // Where the output ends: after the last byte shown (after a row just
+    // filled, the next row's start), or after the line being edited.
+    int row = state_.cursorRow;
+    int column = state_.cursorColumn;
+    if (editing != nullptr) {
+      const LineView::Place end = editing->view.placeOf(editing->line.text.size());
+      row = end.row;
+      column = end.column;
+    }
+    if (column > state_.screenWidth) {
+      row += 1;
+      column = 1;
+    }
+    state_.screen->markEndOfOutput(std::clamp(row, 1, state_.screenHeight), column);
+    if (!state_.screen->flush()) drawAgain(editing);
+  }
 }
 
 void Console::leaveCursorForShell() {
@@ -59,46 +84,47 @@ void Console::leaveCursorForShell() {
     // The terminal's cursor goes where the model says the last output left
     // it, so the shell's prompt comes there; a row just filled wraps first.
     if (state_.cursorColumn > state_.screenWidth) screenLineEnd(state_);
-    state_.terminal->moveCursor(state_.cursorRow, state_.cursorColumn);
+    state_.screen->place(state_.cursorRow, state_.cursorColumn);
   }
-  state_.terminal->flush();
+  flush();
 }
 
 void Console::restoreConsole() {
   leaveCursorForShell();
-  state_.terminal->restore();
+  if (screenExists(state_)) state_.screen->restore();
 }
 
 void Console::printRaw(std::string_view text) {
-  emitText(state_, text);
-  record(Printed::Kind::text, text);
-  state_.terminal->flush();
+  show({Shown::Kind::text, std::string(text)});
+  flush();
 }
 
 void Console::lineEndNow() {
-  emitLineEnd(state_);
-  record(Printed::Kind::lineEnd);
-  state_.terminal->flush();
+  show({Shown::Kind::lineEnd, {}});
+  flush();
 }
 
-void Console::discardTypedKeys() { state_.terminal->discardTypedKeys(); }
+void Console::discardTypedKeys() { streams_.discardTypedKeys(); }
 
 bool Console::bothStreamsAreConsole() const {
   return !state_.outputRedirected && !state_.inputRedirected;
 }
 
-void Console::pauseBeforeKeyWait() { state_.terminal->pause(keyWaitPauseMs); }
+void Console::pauseBeforeKeyWait() {
+  flush();
+  streams_.pause(keyWaitPauseMs);
+}
 
 // One key ends the wait unseen (a key is read whole, so nothing of it is
 // left behind), and so does a break or the console's end. A new size is
 // followed while it waits.
 void Console::waitForAnyKey() {
   for (;;) {
-    const InputStatus status = state_.terminal->readKey(-1).status;
+    flush();
+    const InputStatus status = streams_.readKey(-1).status;
     if (status == InputStatus::arrived || status == InputStatus::ended) return;
-    if (status != InputStatus::interrupted) continue;
-    if (screenChanged_.load()) drawAgain();
-    if (breakRequested_.load()) return;
+    if (status == InputStatus::screenChanged) drawAgain();
+    if (status == InputStatus::interrupted && breakRequested_.load()) return;
   }
 }
 

@@ -4,19 +4,22 @@
 // screen of a terminal or on redirected standard streams. main makes the
 // one console of the program and lends it to every step.
 
-#include <atomic>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "platform/terminal.h"
+#include "platform/screen.h"
+#include "platform/standard_streams.h"
 #include "termination/call_site.h"
 #include "termination/ending.h"
 
 namespace talliros {
 
 struct ConsoleState {
-  Terminal* terminal = nullptr;
+  Screen* screen = nullptr;  // none: nothing is shown, and there is no echo
+  // Bytes gathered for a redirected standard output; none where the console
+  // lays its dialogue out again and nothing goes there.
+  std::string* output = nullptr;
   bool outputRedirected = false;
   bool inputRedirected = false;
   int screenWidth = 80;   // W
@@ -28,17 +31,10 @@ struct ConsoleState {
   int outputColumn = 1;  // next column of a redirected standard output
 };
 
-// The screen must be drawn again: the window took a new size, or the program
-// has just taken the terminal back from someone else (after a stop). main
-// owns it beside the break flag and hands it to the platform's monitor
-// (startBreakMonitor), which stores true from a signal handler or another
-// thread; a set flag ends any key wait (interrupted), as a break does.
-// Whatever else takes the terminal back sets it too and calls drawAgain.
-using ScreenChangedFlag = std::atomic<bool>;
-
-// One piece of what the console has put on the screen since the last clear,
-// kept so that the screen can be drawn again at another size.
-struct Printed {
+// One thing the console shows. Each is shown by one call, which also keeps
+// it: what was shown since the last clear is laid out again when the screen
+// is drawn again at another size.
+struct Shown {
   enum class Kind {
     item,           // printText's or printLine's text, under the fit rule
     text,           // bytes written as they are (the prompt, the ending's words)
@@ -54,35 +50,27 @@ struct Printed {
 class LineView;
 struct EditLine;
 
+// The line the editor is editing, and where it stands on the screen.
+struct LineInEditor {
+  EditLine& line;
+  LineView& view;
+};
+
 class Console {
  public:
-  // Looks at the streams and the screen and sets the terminal up. The line
+  // Looks at the streams and takes the screen, when there is one. The line
   // input and the ending's key wait look at `breakRequested`, the flag of
-  // the keyboard monitor, and at `screenChanged`; without one the console
-  // has a flag of its own, which only the program's own code sets.
-  Console(Terminal& terminal, BreakFlag& breakRequested, ScreenChangedFlag& screenChanged);
-  Console(Terminal& terminal, BreakFlag& breakRequested);
+  // the keyboard monitor.
+  Console(StandardStreams& streams, Screen* screen, BreakFlag& breakRequested);
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
 
   const ConsoleState& state() const { return state_; }
   BreakFlag& breakFlag() { return breakRequested_; }
-  ScreenChangedFlag& screenChangedFlag() { return screenChanged_; }
 
   // Before every step of the flow and the pass: draws the screen again when
   // it changed, then ends the program as a user break when one is pending.
   void checkStep();
-  // Takes the screen-changed flag, reads W and H again and draws the screen
-  // again from the top as the same dialogue, printed from its start at this
-  // size, would stand now: what was printed since the last clear, laid out
-  // again under the fit rule and the scroll window of this size (its last
-  // rows when there are more than the window holds), and the line being
-  // edited with its text and its cursor. Later output follows the new size.
-  // Without a screen nothing is drawn. A stop that the user asked for is
-  // made first, the terminal given back as at the end; after a continue the
-  // terminal is taken again, and while the program may not drive it (a
-  // background job) nothing is drawn until it is continued in front.
-  void drawAgain();
 
   void clearScreen();
   void printText(std::string_view text);
@@ -100,26 +88,49 @@ class Console {
   void lineEndNow();
   void discardTypedKeys();
   bool bothStreamsAreConsole() const;
+  // False after a request to stop (SIGTERM, SIGHUP) or when the keyboard is
+  // gone: a key wait would end at once.
+  bool mayWaitForKey() const { return streams_.mayWaitForKey(); }
   void pauseBeforeKeyWait();  // lets a key still held at the end go by
   void waitForAnyKey();       // one key, not shown; a break ends it too
 
  private:
+  // Shows `piece` and keeps it for the screen to be drawn again: the one way
+  // that the print functions and the line input show anything. An edited
+  // line comes with its view.
+  void show(Shown piece, LineView* line = nullptr);
   std::string editLine(CallSite site);
+  // The next key for the editor: a wait that ends without one waits again,
+  // after drawing the screen again when it changed.
+  enum class KeyEvent { key, breakPending, inputEnded };
+  struct TypedKey {
+    KeyEvent event;
+    Key key;
+  };
+  TypedKey nextKey(LineInEditor& editing);
   // What the screen shows on the cursor's row before the cursor.
   std::string rowBeforeCursor() const;
-  void record(Printed::Kind kind, std::string_view text = {}, std::size_t cursor = 0);
   // The terminal's cursor where the last output left it, for the shell.
   void leaveCursorForShell();
-  void makeRequestedStop();
+  // Reads W and H again and draws the screen again from the top as the
+  // same dialogue, printed from its start at this size, would stand now:
+  // what was shown since the last clear, laid out again under the fit rule
+  // and the scroll window of this size (its last rows when there are more
+  // than the window holds), and `editing`, the line being edited, with its
+  // text and its cursor. Later output follows the new size. Without a
+  // screen nothing is drawn.
+  void drawAgain(LineInEditor* editing = nullptr);
+  // Sends what was gathered: the bytes of a redirected output, then the
+  // screen's, with the end of the output (`editing`'s end while a line is
+  // being edited) marked on it. When the screen could not show them (it
+  // was someone else's until now), the screen is drawn again whole.
+  void flush(LineInEditor* editing = nullptr);
 
+  StandardStreams& streams_;
   ConsoleState state_;
   BreakFlag& breakRequested_;
-  ScreenChangedFlag ownScreenChanged_{false};
-  ScreenChangedFlag& screenChanged_;
-  std::vector<Printed> printed_;  // since the last clear
-  // The line being edited and its view, while the editor runs.
-  EditLine* editedLine_ = nullptr;
-  LineView* lineView_ = nullptr;
+  std::string output_;        // for a redirected standard output, until the next flush
+  std::vector<Shown> shown_;  // since the last clear
 };
 
 }  // namespace talliros

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "console/screen.h"
+#include "console/output.h"
 
 namespace talliros {
 
@@ -29,7 +29,7 @@ bool LineView::inWindow(int row) const { return row >= 1 && row <= windowBottom(
 void LineView::show(const std::string& text, std::size_t cursor) {
   if (!echo_) return;
   bringCursorIntoWindow(text, cursor);
-  Terminal& terminal = *console_.terminal;
+  Screen& screen = *console_.screen;
   const std::size_t last = std::max(text.size(), shown_.size());
   for (std::size_t i = 0; i < last; ++i) {
     const char wanted = i < text.size() ? text[i] : ' ';
@@ -37,8 +37,8 @@ void LineView::show(const std::string& text, std::size_t cursor) {
     if (wanted == standing) continue;
     const auto [row, column] = placeOf(i);
     if (!inWindow(row)) continue;
-    terminal.moveCursor(row, column);
-    terminal.putGlyph(static_cast<unsigned char>(wanted));
+    screen.place(row, column);
+    screen.put(static_cast<unsigned char>(wanted));
   }
   shown_ = text;
   moveConsoleCursorTo(cursor);
@@ -49,7 +49,7 @@ void LineView::bringCursorIntoWindow(const std::string& text, std::size_t cursor
   const int width = console_.screenWidth;
   int row = placeOf(cursor).row;
   while (row > bottom) {
-    console_.terminal->scrollWindowUp();
+    console_.screen->scrollUp();
     --originRow_;
     --row;
     // The row that came in at the foot is blank.
@@ -66,13 +66,13 @@ void LineView::bringCursorIntoWindow(const std::string& text, std::size_t cursor
 }
 
 void LineView::drawWindow(const std::string& text) {
-  Terminal& terminal = *console_.terminal;
+  Screen& screen = *console_.screen;
   const int width = console_.screenWidth;
   for (int row = 1; row <= windowBottom(console_); ++row) {
     // The line's index in the row's first column; below 0 on the line's
     // first row, where the columns before it show what stood there.
     const long long start = static_cast<long long>(row - originRow_) * width - (originColumn_ - 1);
-    terminal.moveCursor(row, 1);
+    screen.place(row, 1);
     for (int column = 1; column <= width; ++column) {
       const long long i = start + column - 1;
       char glyph = ' ';
@@ -82,7 +82,7 @@ void LineView::drawWindow(const std::string& text) {
       } else if (i < static_cast<long long>(text.size())) {
         glyph = text[static_cast<std::size_t>(i)];
       }
-      terminal.putGlyph(static_cast<unsigned char>(glyph));
+      screen.put(static_cast<unsigned char>(glyph));
     }
   }
   shown_ = text;
@@ -92,7 +92,7 @@ void LineView::moveConsoleCursorTo(std::size_t cursor) {
   const auto [row, column] = placeOf(cursor);
   console_.cursorRow = std::clamp(row, 1, windowBottom(console_));
   console_.cursorColumn = column;
-  console_.terminal->moveCursor(console_.cursorRow, column);
+  console_.screen->place(console_.cursorRow, column);
 }
 
 void LineView::leaveConsoleCursorAt(const std::string& text, std::size_t cursor) {

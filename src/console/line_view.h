@@ -30,13 +30,15 @@ class LineView {
   // the screen shows now; this view goes on from there.
   void takePlaceOf(const LineView& other);
 
- private:
   struct Place {
     int row;
     int column;
   };
-
+  // Where the line's byte `index` stands, or would stand; the row may lie
+  // outside the window.
   Place placeOf(std::size_t index) const;
+
+ private:
   bool inWindow(int row) const;
   // Moves the view until the cursor's row is in the window.
   void bringCursorIntoWindow(const std::string& text, std::size_t cursor);

@@ -1,4 +1,4 @@
-// Drawing the screen again: what the console printed since the last clear
+// Drawing the screen again: what the console showed since the last clear
 // is laid out once more by the same output code, on a screen in memory of
 // the size the screen has now, and that screen is then painted whole.
 
@@ -8,107 +8,87 @@
 #include "console/console.h"
 #include "console/line_editor.h"
 #include "console/line_view.h"
-#include "console/screen.h"
+#include "console/output.h"
 #include "console/screen_model.h"
 
 namespace talliros {
 namespace {
-
-// `console`'s dialogue, from the last clear, on a fresh screen of its size.
-ConsoleState layOutOn(ScreenModel& model, const ConsoleState& console,
-                      const std::vector<Printed>& printed) {
-  ConsoleState laidOut = console;
-  laidOut.terminal = &model;
-  laidOut.cursorRow = 1;
-  laidOut.cursorColumn = 1;
-  for (const Printed& piece : printed) {
-    switch (piece.kind) {
-      case Printed::Kind::item: emitItem(laidOut, piece.text); break;
-      case Printed::Kind::text: emitText(laidOut, piece.text); break;
-      case Printed::Kind::lineEnd: emitLineEnd(laidOut); break;
-      case Printed::Kind::screenLineEnd: screenLineEnd(laidOut); break;
-      case Printed::Kind::editedLine: {
-        const int column = laidOut.cursorColumn;
-        LineView view(laidOut, echoShown(laidOut),
-                      model.row(laidOut.cursorRow).substr(0, static_cast<std::size_t>(column - 1)));
-        // As it was typed: to its end, then the cursor to its place.
-        view.show(piece.text, piece.text.size());
-        view.leaveConsoleCursorAt(piece.text, piece.cursor);
-        break;
-      }
-    }
-  }
-  return laidOut;
-}
 
 std::string before(const ScreenModel& model, const ConsoleState& console) {
   const auto columns = static_cast<std::size_t>(std::max(console.cursorColumn - 1, 0));
   return model.row(console.cursorRow).substr(0, columns);
 }
 
+// `console`'s dialogue, from the last clear, on a fresh screen of its size,
+// shown by the same code that showed it first.
+ConsoleState layOutOn(ScreenModel& model, const ConsoleState& console,
+                      const std::vector<Shown>& shown) {
+  ConsoleState laidOut = console;
+  laidOut.screen = &model;
+  laidOut.output = nullptr;  // what a redirected output holds is not the screen's
+  laidOut.cursorRow = 1;
+  laidOut.cursorColumn = 1;
+  for (const Shown& piece : shown) {
+    if (piece.kind != Shown::Kind::editedLine) {
+      applyShown(laidOut, piece);
+      continue;
+    }
+    // As it was typed: to its end, then the cursor to where editing ended.
+    LineView view(laidOut, echoShown(laidOut), before(model, laidOut));
+    view.show(piece.text, piece.text.size());
+    applyShown(laidOut, piece, &view);
+  }
+  return laidOut;
+}
+
 }  // namespace
 
 std::string Console::rowBeforeCursor() const {
   ScreenModel model(state_.screenWidth, state_.screenHeight, windowBottom(state_));
-  return before(model, layOutOn(model, state_, printed_));
+  return before(model, layOutOn(model, state_, shown_));
 }
 
-// The terminal goes back to the shell as at the end, with the line being
-// edited left as a break leaves it, the cursor after its end, so that what
-// the shell says starts below it. What this does to the console's cursor
-// is undone when the screen is drawn again after the continue.
-void Console::makeRequestedStop() {
-  Terminal& terminal = *state_.terminal;
-  if (!terminal.stopRequested()) return;
-  if (lineView_ != nullptr && editedLine_ != nullptr) {
-    lineView_->leaveConsoleCursorAt(editedLine_->text, editedLine_->text.size());
-  }
-  leaveCursorForShell();
-  terminal.stopProcess();
-}
-
-void Console::drawAgain() {
-  screenChanged_.store(false);
-  makeRequestedStop();
-  if (!state_.terminal->takeTerminalBack() || !screenExists(state_)) return;
-  Terminal& terminal = *state_.terminal;
-  const ScreenSize size = terminal.screenSize();
+void Console::drawAgain(LineInEditor* editing) {
+  if (!screenExists(state_)) return;
+  Screen& screen = *state_.screen;
+  const ScreenSize size = screen.size();
   state_.screenWidth = size.width > 0 ? size.width : 80;
   state_.screenHeight = size.height > 0 ? size.height : 25;
   const int bottom = windowBottom(state_);
   ScreenModel model(state_.screenWidth, state_.screenHeight, bottom);
-  ConsoleState laidOut = layOutOn(model, state_, printed_);
+  ConsoleState laidOut = layOutOn(model, state_, shown_);
   std::optional<LineView> view;
   const bool echo = echoShown(laidOut);
-  if (lineView_ != nullptr && editedLine_ != nullptr) {
+  if (editing != nullptr) {
+    EditLine& line = editing->line;
     // Tab's stops are counted from where the line starts now.
-    if (echo) editedLine_->tabOrigin = laidOut.cursorColumn - 1;
+    if (echo) line.tabOrigin = laidOut.cursorColumn - 1;
     view.emplace(laidOut, echo, before(model, laidOut));
-    view->show(editedLine_->text, editedLine_->text.size());
-    view->show(editedLine_->text, editedLine_->cursor);
+    view->show(line.text, line.text.size());
+    view->show(line.text, line.cursor);
   }
 
-  terminal.setScrollWindow(bottom);
-  terminal.clearScreen();
+  screen.setScrollWindow(bottom);
+  screen.clear();
   for (int row = 1; row <= bottom; ++row) {
     const std::string& cells = model.row(row);
     for (int column = 1; column <= state_.screenWidth; ++column) {
       const char glyph = cells[static_cast<std::size_t>(column - 1)];
       if (glyph == ' ') continue;
-      terminal.moveCursor(row, column);
-      terminal.putGlyph(static_cast<unsigned char>(glyph));
+      screen.place(row, column);
+      screen.put(static_cast<unsigned char>(glyph));
     }
   }
   state_.cursorRow = laidOut.cursorRow;
   state_.cursorColumn = laidOut.cursorColumn;
   if (view) {
-    lineView_->takePlaceOf(*view);
-    terminal.moveCursor(state_.cursorRow, std::min(state_.cursorColumn, state_.screenWidth));
+    editing->view.takePlaceOf(*view);
+    screen.place(state_.cursorRow, std::min(state_.cursorColumn, state_.screenWidth));
   }
   // Shown only while the editor waits, also when the terminal was given back
   // to someone else in between (a stop) and shows it now.
-  terminal.setCursorVisible(view.has_value() && echo);
-  terminal.flush();
+  screen.showCursor(view.has_value() && echo);
+  flush(editing);
 }
 
 }  // namespace talliros

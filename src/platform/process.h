@@ -12,11 +12,7 @@ namespace talliros {
 // a key wait. The system's own break handling is kept away while the
 // program runs, and faults restore the console before the process dies.
 // Called once, first thing.
-//
-// The monitor also watches the screen's size: when the window takes a new
-// size it stores true in *screenChanged (when one is given) and wakes a key
-// wait, which ends as interrupted; the console then draws the screen again.
-void startBreakMonitor(std::atomic<bool>* breakFlag, std::atomic<bool>* screenChanged = nullptr);
+void startBreakMonitor(std::atomic<bool>* breakFlag);
 // Gives the system's break handling and every handler back as found.
 void stopBreakMonitor();
 

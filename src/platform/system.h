@@ -5,12 +5,19 @@
 #include <memory>
 
 #include "platform/file_system.h"
-#include "platform/terminal.h"
+#include "platform/screen.h"
+#include "platform/standard_streams.h"
 
 namespace talliros {
 
+// The standard streams and the screen, which share one terminal.
+struct SystemTerminal {
+  std::shared_ptr<StandardStreams> streams;
+  std::shared_ptr<Screen> screen;  // null when the program has no screen
+};
+
 // Looks at the standard streams and finds the screen.
-std::unique_ptr<Terminal> makeSystemTerminal();
+SystemTerminal makeSystemTerminal();
 std::unique_ptr<FileSystem> makeSystemFileSystem();
 
 }  // namespace talliros

@@ -155,7 +155,8 @@ KeyRead readVtKey(VtInput& input, int timeoutMs, const ByteWait& waitForByte) {
         }
         break;
       case InputStatus::ended:
-      case InputStatus::interrupted: return {got.status, {}};
+      case InputStatus::interrupted:
+      case InputStatus::screenChanged: return {got.status, {}};
     }
   }
 }

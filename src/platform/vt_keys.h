@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "platform/key.h"
-#include "platform/terminal.h"
+#include "platform/standard_streams.h"
 
 namespace talliros {
 
@@ -45,8 +45,8 @@ using ByteWait = std::function<ByteRead(int timeoutMs)>;
 
 // The next whole key, from what is pending and the bytes that waitForByte
 // delivers. timeoutMs bounds the wait for a key's first byte; the rest of a
-// sequence gets escapeWaitMs. An interrupted or ended wait is handed up as
-// it is, keeping what is pending.
+// sequence gets escapeWaitMs. A wait that ends without a byte otherwise is
+// handed up as it is, keeping what is pending.
 KeyRead readVtKey(VtInput& input, int timeoutMs, const ByteWait& waitForByte);
 
 }  // namespace talliros

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace talliros {
 namespace {
@@ -15,16 +16,11 @@ Key keyboardKey(unsigned char byte) {
 
 }  // namespace
 
-FakeTerminal::FakeTerminal(int width, int height) { setSize(width, height); }
+FakeTerminal::FakeTerminal(int width, int height)
+    : ScreenModel(width, height, std::max(1, height - 1)) {}
 
 void FakeTerminal::setSize(int width, int height) {
-  width_ = width;
-  height_ = height;
-  grid_.assign(static_cast<std::size_t>(std::max(height, 0)),
-               std::string(static_cast<std::size_t>(std::max(width, 0)), ' '));
-  windowBottom_ = std::max(1, height - 1);
-  cursorRow_ = 1;
-  cursorColumn_ = 1;
+  resize(width, height, std::max(1, height - 1));
 }
 
 void FakeTerminal::typeBytes(std::string_view bytes) {
@@ -41,25 +37,23 @@ void FakeTerminal::pressKey(KeyCode code) {
 void FakeTerminal::queueTimeout() { script_.push_back({InputStatus::timedOut, {}, 0, false}); }
 void FakeTerminal::queueEnd() { script_.push_back({InputStatus::ended, {}, 0, false}); }
 void FakeTerminal::queueResize(int width, int height) {
-  script_.push_back({InputStatus::interrupted, {}, 0, false, width, height});
+  script_.push_back({InputStatus::screenChanged, {}, 0, false, width, height});
 }
-void FakeTerminal::queueStop(bool continuedInBackgroundFirst) {
-  ScriptEntry entry{InputStatus::interrupted, {}, 0, false};
+void FakeTerminal::resizeBetweenSteps(int width, int height) {
+  setSize(width, height);
+  changedBetweenSteps_ = true;
+}
+void FakeTerminal::queueStop() {
+  ScriptEntry entry{InputStatus::screenChanged, {}, 0, false};
   entry.stop = true;
-  entry.inBackgroundFirst = continuedInBackgroundFirst;
   script_.push_back(entry);
 }
-void FakeTerminal::requestStop(bool continuedInBackgroundFirst) {
-  stopRequested_ = true;
-  inBackgroundFirst_ = continuedInBackgroundFirst;
-  if (screenChangedFlag_ != nullptr) screenChangedFlag_->store(true);
+void FakeTerminal::requestStop() { stopRequested_ = true; }
+void FakeTerminal::continueInTheBackground() {
+  inTheBackground_ = true;
+  fill('$');
 }
 void FakeTerminal::queueInterrupt() { script_.push_back({InputStatus::interrupted, {}, 0, false}); }
-
-std::string FakeTerminal::row(int row) const {
-  if (row < 1 || row > height_) return {};
-  return grid_[static_cast<std::size_t>(row - 1)];
-}
 
 std::string FakeTerminal::rowTrimmed(int row) const {
   std::string text = this->row(row);
@@ -68,7 +62,7 @@ std::string FakeTerminal::rowTrimmed(int row) const {
 }
 
 std::string FakeTerminal::screenText() const {
-  int last = height_;
+  int last = height();
   while (last >= 1 && rowTrimmed(last).empty()) --last;
   std::string text;
   for (int r = 1; r <= last; ++r) {
@@ -78,15 +72,9 @@ std::string FakeTerminal::screenText() const {
   return text;
 }
 
-unsigned char& FakeTerminal::cell(int row, int column) {
-  return reinterpret_cast<unsigned char&>(
-      grid_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)]);
-}
-
-void FakeTerminal::enterProgramMode(int windowBottom) {
+void FakeTerminal::take(int windowBottom) {
   programMode_ = true;
-  windowBottom_ = windowBottom;
-  cursorVisible_ = false;
+  ScreenModel::take(windowBottom);
   pending_ = true;
   flush();  // as the real terminal does
 }
@@ -95,116 +83,102 @@ void FakeTerminal::restore() {
   flush();
   if (!programMode_) return;
   programMode_ = false;
-  cursorVisible_ = true;
+  ScreenModel::restore();
 }
 
-void FakeTerminal::clearScreen() {
-  for (std::string& line : grid_) std::fill(line.begin(), line.end(), ' ');
-  cursorRow_ = 1;
-  cursorColumn_ = 1;
+void FakeTerminal::clear() {
+  ScreenModel::clear();
   pending_ = true;
 }
 
-void FakeTerminal::moveCursor(int row, int column) {
+void FakeTerminal::place(int row, int column) {
   // Like the real terminal, a move to where the cursor stands sends nothing.
-  if (row == cursorRow_ && column == cursorColumn_) return;
-  cursorRow_ = row;
-  cursorColumn_ = column;
+  if (row == cursorRow() && column == cursorColumn()) return;
+  ScreenModel::place(row, column);
   pending_ = true;
 }
 
-void FakeTerminal::putGlyph(unsigned char byte) {
-  pending_ = true;
-  if (cursorRow_ < 1 || cursorRow_ > height_ || cursorColumn_ < 1 || cursorColumn_ > width_) {
-    ++misplacedGlyphs_;
-    return;
-  }
-  cell(cursorRow_, cursorColumn_) = byte;
-  ++cursorColumn_;  // to width + 1 after the last column: no wrap of its own
-}
-
-void FakeTerminal::scrollWindowUp() {
-  const int bottom = std::min(windowBottom_, height_);
-  if (bottom >= 1) {
-    std::rotate(grid_.begin(), grid_.begin() + 1, grid_.begin() + bottom);
-    std::fill(grid_[static_cast<std::size_t>(bottom - 1)].begin(),
-              grid_[static_cast<std::size_t>(bottom - 1)].end(), ' ');
-  }
-  cursorRow_ = bottom;
-  cursorColumn_ = 1;
+void FakeTerminal::put(unsigned char byte) {
+  ScreenModel::put(byte);
   pending_ = true;
 }
 
-void FakeTerminal::setCursorVisible(bool visible) {
-  cursorVisible_ = visible;
+void FakeTerminal::scrollUp() {
+  ScreenModel::scrollUp();
   pending_ = true;
 }
 
-// As the real terminals do, bytes for a standard output that is the screen
-// are dropped.
+void FakeTerminal::showCursor(bool shown) {
+  ScreenModel::showCursor(shown);
+  pending_ = true;
+}
+
 void FakeTerminal::writeOutput(std::string_view bytes) {
-  if (!outputRedirected_ || bytes.empty()) return;
+  if (bytes.empty()) return;
   output_ += bytes;
   pending_ = true;
 }
 
-// Byte 7 on a redirected output; on the screen only heard.
 void FakeTerminal::ringBell() {
   ++bellsRung_;
   pending_ = true;
-  writeOutput("\a");
 }
 
-void FakeTerminal::flush() {
-  if (!pending_) return;
+bool FakeTerminal::flush() {
+  if (!pending_) return true;
   pending_ = false;
+  if (inTheBackground_) {
+    inTheBackground_ = false;  // brought to the foreground: nothing was shown
+    return false;
+  }
   ++writesSent_;
+  return true;
+}
+
+void FakeTerminal::fill(unsigned char byte) {
+  for (int row = 1; row <= height(); ++row) {
+    ScreenModel::place(row, 1);
+    for (int column = 1; column <= width(); ++column) ScreenModel::put(byte);
+  }
 }
 
 FakeTerminal::ScriptEntry FakeTerminal::nextEntry(bool timesOut) {
   flush();
-  readMoments_.push_back({writesSent_, cursorVisible_, cursorRow_, cursorColumn_, screenText()});
+  readMoments_.push_back({writesSent_, cursorVisible(), cursorRow(), cursorColumn(), screenText()});
+  // A change between steps that no step check took ends this read.
+  if (std::exchange(changedBetweenSteps_, false)) return {InputStatus::screenChanged, {}, 0, false};
   if (breakFlag_ != nullptr && breakFlag_->load()) return {InputStatus::interrupted, {}, 0, false};
   if (script_.empty()) return {timesOut ? InputStatus::timedOut : InputStatus::ended, {}, 0, false};
   const ScriptEntry next = script_.front();
   script_.pop_front();
-  if (next.newWidth > 0) {
-    setSize(next.newWidth, next.newHeight);
-    if (screenChangedFlag_ != nullptr) screenChangedFlag_->store(true);
-    return next;
-  }
-  if (next.stop) requestStop(next.inBackgroundFirst);
-  if (next.broughtForward && screenChangedFlag_ != nullptr) screenChangedFlag_->store(true);
+  if (next.newWidth > 0) setSize(next.newWidth, next.newHeight);
+  if (next.stop) makeStop();
   if (next.status == InputStatus::interrupted && onInterrupt_) onInterrupt_();
   return next;
 }
 
-void FakeTerminal::stopProcess() {
-  EXPECT_TRUE(stopRequested_) << "a stop that nobody asked for";
-  stopRequested_ = false;
-  cursorVisibleAtStop_ = cursorVisible_;
-  restore();
-  stops_.push_back({programMode_, cursorVisible_, cursorRow_, cursorColumn_, screenText()});
-  for (std::string& line : grid_) std::fill(line.begin(), line.end(), '$');
-  continued_ = true;
+bool FakeTerminal::screenChangedAtStep() {
+  const bool stopped = stopRequested_;
+  if (stopped) makeStop();
+  return std::exchange(changedBetweenSteps_, false) || stopped;
 }
 
-bool FakeTerminal::takeTerminalBack() {
-  if (!continued_) return true;
-  if (inBackgroundFirst_) {
-    // Brought forward at the next read, which ends for it.
-    inBackgroundFirst_ = false;
-    ++drawsRefused_;
-    ScriptEntry forward{InputStatus::interrupted, {}, 0, false};
-    forward.broughtForward = true;
-    script_.push_front(forward);
-    return false;
-  }
-  continued_ = false;
+void FakeTerminal::markEndOfOutput(int row, int column) {
+  markRow_ = row;
+  markColumn_ = column;
+}
+
+void FakeTerminal::makeStop() {
+  stopRequested_ = false;
+  const bool shownAtStop = cursorVisible();
+  place(markRow_, markColumn_);
+  restore();
+  stops_.push_back({programMode_, cursorVisible(), cursorRow(), cursorColumn(), screenText()});
+  fill('$');
+  // Continued in front: the terminal is the program's again.
   programMode_ = true;
-  cursorVisible_ = cursorVisibleAtStop_;
+  ScreenModel::showCursor(shownAtStop);
   pending_ = true;
-  return true;
 }
 
 KeyRead FakeTerminal::readKey(int timeoutMs) {

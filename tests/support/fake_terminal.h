@@ -1,17 +1,16 @@
 #pragma once
-// A terminal in memory for the console's tests: a grid of bytes for the
-// screen, the cursor and its visibility, everything written to standard
-// output, and a script of keys (the keyboard) or bytes (a redirected
-// standard input).
+// A terminal in memory for the console's tests: the console's own model of a
+// screen (its grid, cursor and scroll window), everything written to
+// standard output, and a script of keys (the keyboard) or bytes (a
+// redirected standard input).
 //
 // It keeps the contract of the real terminal that the console relies on:
-// screen operations and output bytes are gathered and sent by flush(), which
-// every read and pause does first; a read while a break is pending ends at
+// screen operations are gathered and sent by flush() (a read or a pause
+// sends what is still gathered); a read while a break is pending ends at
 // once (interrupted), as it does on the real terminals, which see the flag
-// that the break monitor sets; putGlyph shows the byte at the
-// cursor and moves it one column on, without wrapping; scrollWindowUp moves
-// rows 2 to windowBottom up by one and blanks windowBottom, leaving the rows
-// below the window alone.
+// that the break monitor sets; put shows the byte at the cursor and moves
+// it one column on, without wrapping; scrollUp moves rows 2 to windowBottom
+// up by one and blanks windowBottom, leaving the rows below the window alone.
 
 #include <atomic>
 #include <cstddef>
@@ -22,11 +21,12 @@
 #include <utility>
 #include <vector>
 
-#include "platform/terminal.h"
+#include "console/screen_model.h"
+#include "platform/standard_streams.h"
 
 namespace talliros {
 
-class FakeTerminal final : public Terminal {
+class FakeTerminal final : public ScreenModel, public StandardStreams {
  public:
   explicit FakeTerminal(int width = 80, int height = 25);
 
@@ -34,6 +34,8 @@ class FakeTerminal final : public Terminal {
   void setOutputRedirected(bool redirected) { outputRedirected_ = redirected; }
   void setInputRedirected(bool redirected) { inputRedirected_ = redirected; }
   void setHasScreen(bool hasScreen) { hasScreen_ = hasScreen; }
+  // This terminal as the console's screen, or none.
+  Screen* screen() { return hasScreen_ ? this : nullptr; }
   // Also resizes the grid and blanks it.
   void setSize(int width, int height);
   // The break flag whose pending break ends every read; none by default.
@@ -50,42 +52,45 @@ class FakeTerminal final : public Terminal {
   void queueEnd();
   void queueInterrupt();  // a break is pending; runs onInterrupt first
   // The window takes a new size (its grid blanked, as a terminal may leave
-  // it in any state) and the read ends as interrupted, with the flag that
-  // setScreenChangedFlag gave set.
+  // it in any state) and the read ends as screenChanged.
   void queueResize(int width, int height);
-  void setScreenChangedFlag(std::atomic<bool>* flag) { screenChangedFlag_ = flag; }
-  // The user asks for a stop (the terminal's suspend key): the read ends as
-  // interrupted, with the screen-changed flag set and stopRequested() true.
-  // When the program stops, the shell writes over the screen (the grid is
-  // filled with '$'); the process is then continued in the foreground, or
-  // in the background first and in the foreground at the next
-  // takeTerminalBack.
-  void queueStop(bool continuedInBackgroundFirst = false);
-  // The same stop asked for between reads (a step check sees it).
-  void requestStop(bool continuedInBackgroundFirst = false);
+  // The window takes a new size now, between reads: the next step check
+  // (or read) says that the screen changed.
+  void resizeBetweenSteps(int width, int height);
+  // The user asks for a stop (the terminal's suspend key) at that read. The
+  // terminal makes it as the real one does: the cursor to the end of the
+  // output, the terminal given back (how it then stood is kept in stops()),
+  // and the shell writes over the screen (the grid is filled with '$');
+  // continued, the terminal is the program's again, and the read ends as
+  // screenChanged.
+  void queueStop();
+  // The same stop asked for between reads: the next step check makes it.
+  void requestStop();
+  // Continued in the background after a stop: the shell writes over the
+  // screen (the grid filled with '$'), and the next flush that has anything
+  // to send shows nothing of it, waits until the program is in the
+  // foreground again and says that the screen must be drawn again.
+  void continueInTheBackground();
+  // SIGTERM or SIGHUP came: a key wait would end at once without a key.
+  void askToStop() { askedToStop_ = true; }
   // Runs when an interrupt entry is popped, before it is returned: lets a
   // test make the break pending that the entry stands for.
   void setOnInterrupt(std::function<void()> action) { onInterrupt_ = std::move(action); }
   std::size_t keysLeft() const { return script_.size(); }
 
   // --- What the program did. ---
-  int width() const { return width_; }
-  int height() const { return height_; }
-  // Row `row` (1-based) as W bytes; rowTrimmed without its trailing blanks.
-  std::string row(int row) const;
+  // Row `row` (1-based) without its trailing blanks.
   std::string rowTrimmed(int row) const;
   // Every row, trimmed, joined by '\n', without the blank rows at the bottom.
   std::string screenText() const;
   bool screenBlank() const { return screenText().empty(); }
-  int cursorRow() const { return cursorRow_; }
-  int cursorColumn() const { return cursorColumn_; }
-  bool cursorVisible() const { return cursorVisible_; }
-  // Everything writeOutput was given for a redirected output, sent or not.
+  bool cursorVisible() const { return cursorShown(); }
+  // Everything writeOutput was given, sent or not.
   const std::string& output() const { return output_; }
   // flush() calls (including those that reads and pauses make) that had
-  // anything to send.
+  // anything to send and sent it.
   int writesSent() const { return writesSent_; }
-  int bellsRung() const { return bellsRung_; }
+  int bellsRung() const { return bellsRung_; }  // the screen's bell
   // For each read, in order: how things stood right after the flush
   // it made, that is while it waited.
   struct ReadMoment {
@@ -96,13 +101,8 @@ class FakeTerminal final : public Terminal {
     std::string screen;  // screenText()
   };
   const std::vector<ReadMoment>& readMoments() const { return readMoments_; }
-  // Glyphs put where no cell is (the cursor beyond the last column after a
-  // full row, or off the grid); they are dropped. The console places the
-  // cursor itself, so any count above 0 is its fault.
-  int misplacedGlyphs() const { return misplacedGlyphs_; }
-  // Between enterProgramMode and restore.
+  // Between take and restore.
   bool inProgramMode() const { return programMode_; }
-  int windowBottom() const { return windowBottom_; }
   // How the terminal stood each time the program stopped.
   struct StopMoment {
     bool inProgramMode;
@@ -112,32 +112,29 @@ class FakeTerminal final : public Terminal {
     std::string screen;  // screenText()
   };
   const std::vector<StopMoment>& stops() const { return stops_; }
-  // Times takeTerminalBack answered false (a background job's terminal).
-  int drawsRefused() const { return drawsRefused_; }
 
-  // --- Terminal ---
+  // --- StandardStreams ---
   bool outputRedirected() const override { return outputRedirected_; }
   bool inputRedirected() const override { return inputRedirected_; }
-  bool hasScreen() const override { return hasScreen_; }
-  ScreenSize screenSize() const override { return {width_, height_}; }
-  void enterProgramMode(int windowBottom) override;
-  void setScrollWindow(int windowBottom) override { windowBottom_ = windowBottom; }
-  void restore() override;
-  bool stopRequested() const override { return stopRequested_; }
-  void stopProcess() override;
-  bool takeTerminalBack() override;
-  void clearScreen() override;
-  void moveCursor(int row, int column) override;
-  void putGlyph(unsigned char byte) override;
-  void scrollWindowUp() override;
-  void setCursorVisible(bool visible) override;
-  void writeOutput(std::string_view bytes) override;
-  void ringBell() override;
-  void flush() override;
   KeyRead readKey(int timeoutMs) override;
   ByteRead readInputByte() override;
+  bool screenChangedAtStep() override;
+  bool mayWaitForKey() const override { return !askedToStop_; }
   void discardTypedKeys() override;
+  void writeOutput(std::string_view bytes) override;
   void pause(int milliseconds) override;
+
+  // --- Screen: the model's, with what the tests look at noted ---
+  void take(int windowBottom) override;
+  void restore() override;
+  void clear() override;
+  void place(int row, int column) override;
+  void put(unsigned char byte) override;
+  void scrollUp() override;
+  void showCursor(bool shown) override;
+  void ringBell() override;
+  void markEndOfOutput(int row, int column) override;
+  bool flush() override;
 
  private:
   struct ScriptEntry {
@@ -148,45 +145,36 @@ class FakeTerminal final : public Terminal {
     int newWidth = 0;  // a resize's
     int newHeight = 0;
     bool stop = false;  // queueStop's
-    bool inBackgroundFirst = false;
-    bool broughtForward = false;  // the background job is brought forward
   };
 
-  unsigned char& cell(int row, int column);
   // Records the moment and pops the next entry; a pending break comes first.
   // An empty script ends, or times out for a read that asked for a time.
   ScriptEntry nextEntry(bool timesOut);
+  void makeStop();
+  void fill(unsigned char byte);  // every cell, as the shell's output would
 
   bool outputRedirected_ = false;
   bool inputRedirected_ = false;
   bool hasScreen_ = true;
-  int width_;
-  int height_;
-  std::vector<std::string> grid_;
-  int cursorRow_ = 1;
-  int cursorColumn_ = 1;
-  bool cursorVisible_ = true;
   bool programMode_ = false;
-  int windowBottom_;
 
   std::string output_;
   bool pending_ = false;  // anything gathered since the last flush
   int writesSent_ = 0;
   int bellsRung_ = 0;
   std::vector<ReadMoment> readMoments_;
-  int misplacedGlyphs_ = 0;
 
   std::deque<ScriptEntry> script_;
   std::function<void()> onInterrupt_;
   const std::atomic<bool>* breakFlag_ = nullptr;
-  std::atomic<bool>* screenChangedFlag_ = nullptr;
 
+  bool changedBetweenSteps_ = false;
   bool stopRequested_ = false;
-  bool inBackgroundFirst_ = false;
-  bool continued_ = false;
-  bool cursorVisibleAtStop_ = false;
+  bool inTheBackground_ = false;
+  bool askedToStop_ = false;
+  int markRow_ = 1;
+  int markColumn_ = 1;
   std::vector<StopMoment> stops_;
-  int drawsRefused_ = 0;
 };
 
 }  // namespace talliros

@@ -181,13 +181,12 @@ class PosixTerminalFixture final : public TerminalFixture {
     termios found{};
     tcgetattr(terminalFd, &found);
     std::atomic<bool> breakFlag{false};
-    std::atomic<bool> screenChanged{false};
-    startBreakMonitor(&breakFlag, &screenChanged);
+    startBreakMonitor(&breakFlag);
     PtyHands hands(master_);
     std::string seen;
     {
       PosixTerminal terminal;
-      seen = steps(terminal, hands);
+      seen = steps(terminal, terminal, hands);
     }
     termios after{};
     tcgetattr(terminalFd, &after);

@@ -18,7 +18,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/terminal.h"
+#include "platform/screen.h"
+#include "platform/standard_streams.h"
 
 namespace talliros::support {
 
@@ -39,12 +40,11 @@ class TerminalHands {
   virtual void typeKeys(std::string_view bytes) = 0;
   // The user's break key, as the system's keyboard monitor sees it.
   virtual void pressBreak() = 0;
-  // The window takes a new size now, as when the user resizes it; the break
-  // monitor was given a flag for it.
+  // The window takes a new size now, as when the user resizes it.
   virtual void resizeWindow(int width, int height) = 0;
 };
 
-using TerminalSteps = std::function<std::string(Terminal&, TerminalHands&)>;
+using TerminalSteps = std::function<std::string(Screen&, StandardStreams&, TerminalHands&)>;
 
 struct ScreenCursor {
   int row;

@@ -103,12 +103,11 @@ class Win32TerminalFixture final : public TerminalFixture, public TerminalHands 
     SetStdHandle(STD_INPUT_HANDLE, inputRead);
     SetStdHandle(STD_OUTPUT_HANDLE, outputWrite);
     std::atomic<bool> breakFlag{false};
-    std::atomic<bool> screenChanged{false};
-    startBreakMonitor(&breakFlag, &screenChanged);
+    startBreakMonitor(&breakFlag);
     std::string seen;
     {
       Win32Terminal terminal;
-      seen = steps(terminal, *this);
+      seen = steps(terminal, terminal, *this);
     }
     stopBreakMonitor();
     SetStdHandle(STD_INPUT_HANDLE, previousInput);

@@ -21,6 +21,8 @@ volatile std::sig_atomic_t terminalHungUp = 0;
 volatile std::sig_atomic_t stopRequested = 0;
 volatile std::sig_atomic_t stopAsked = 0;
 volatile std::sig_atomic_t continued = 0;
+volatile std::sig_atomic_t windowResized = 0;
+volatile std::sig_atomic_t screenSignalled = 0;
 
 namespace {
 
@@ -28,7 +30,6 @@ namespace {
 // from a signal handler.
 static_assert(std::atomic<bool>::is_always_lock_free);
 std::atomic<bool>* theBreakFlag = nullptr;
-std::atomic<bool>* theScreenChangedFlag = nullptr;
 
 // The break key, and the requests to stop that are handled like it so that
 // the data file is closed at a step boundary and the terminal restored.
@@ -59,27 +60,20 @@ void onBreakSignal(int signal) {
 }
 
 void onWindowSizeSignal(int) {
-  if (theScreenChangedFlag != nullptr) theScreenChangedFlag->store(true);
+  windowResized = 1;
+  screenSignalled = 1;
 }
 
 // A stop asked for waits for the step boundary, like a break: the terminal is
 // given back there, and no stop falls between the two bytes of one entry.
 void onStopSignal(int) {
   stopAsked = 1;
-  if (theScreenChangedFlag != nullptr) theScreenChangedFlag->store(true);
+  screenSignalled = 1;
 }
 
 void onContinueSignal(int) {
   continued = 1;
-  if (theScreenChangedFlag != nullptr) theScreenChangedFlag->store(true);
-}
-
-// A break signal that is ignored when the program starts (nohup, a
-// background job of a script) was set aside by whoever started it, and stays
-// ignored for the whole run.
-bool ignoredAtStart(int signal) {
-  struct sigaction current {};
-  return sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+  screenSignalled = 1;
 }
 
 void onFatalSignal(int signal) {
@@ -88,7 +82,13 @@ void onFatalSignal(int signal) {
   (void)std::raise(signal);
 }
 
+// A signal that is ignored when the program starts (nohup, a background job
+// of a script, a trap that sets it aside) was set aside by whoever started
+// the program, and stays ignored for the whole run: no handler is put over
+// it, and the break key, a stop or a fault signal that comes is nothing.
 void install(int signal, void (*handler)(int), int flags) {
+  struct sigaction current {};
+  if (sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) return;
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
@@ -103,7 +103,6 @@ void install(int signal, void (*handler)(int), int flags) {
 }  // namespace
 
 std::atomic<bool>* breakFlag() { return theBreakFlag; }
-std::atomic<bool>* screenChangedFlag() { return theScreenChangedFlag; }
 
 void blockBreakSignals(sigset_t* previous) {
   sigset_t set;
@@ -135,14 +134,11 @@ void stopThisProcess() {
 
 }  // namespace posix
 
-void startBreakMonitor(std::atomic<bool>* breakFlag, std::atomic<bool>* screenChanged) {
+void startBreakMonitor(std::atomic<bool>* breakFlag) {
   posix::theBreakFlag = breakFlag;
-  posix::theScreenChangedFlag = screenChanged;
   if (posix::savedCount > 0) return;
   // No SA_RESTART: a wait for a key must end when the break key is pressed.
-  for (int signal : posix::breakSignals) {
-    if (!posix::ignoredAtStart(signal)) posix::install(signal, posix::onBreakSignal, 0);
-  }
+  for (int signal : posix::breakSignals) posix::install(signal, posix::onBreakSignal, 0);
   for (int signal : posix::fatalSignals) {
     posix::install(signal, posix::onFatalSignal, SA_RESETHAND | SA_NODEFER);
   }
@@ -152,10 +148,9 @@ void startBreakMonitor(std::atomic<bool>* breakFlag, std::atomic<bool>* screenCh
   // slow file system, from failing with EINTR because the window was resized.
   posix::install(SIGWINCH, posix::onWindowSizeSignal, SA_RESTART);
   // A stop asked for from the terminal, and a continue; as above, only a
-  // key wait ends on them. A stop that was ignored at start (a shell without
-  // job control) stays ignored. SIGSTOP cannot be caught: the continue after
-  // it is seen all the same.
-  if (!posix::ignoredAtStart(SIGTSTP)) posix::install(SIGTSTP, posix::onStopSignal, SA_RESTART);
+  // key wait ends on them. SIGSTOP cannot be caught: the continue after it
+  // is seen all the same.
+  posix::install(SIGTSTP, posix::onStopSignal, SA_RESTART);
   posix::install(SIGCONT, posix::onContinueSignal, SA_RESTART);
 }
 

@@ -19,7 +19,7 @@ extern volatile std::sig_atomic_t stopRequested;
 std::atomic<bool>* breakFlag();
 
 // Set by SIGTSTP (the terminal's suspend key): the user asks the program to
-// stop. Only noted there; the console makes the stop (stopThisProcess) at a
+// stop. Only noted there; the terminal makes the stop (stopThisProcess) at a
 // step boundary or in a key wait, which clears it.
 extern volatile std::sig_atomic_t stopAsked;
 
@@ -27,9 +27,12 @@ extern volatile std::sig_atomic_t stopAsked;
 // that it never saw coming (SIGSTOP), and must take the terminal again.
 extern volatile std::sig_atomic_t continued;
 
-// The flag that SIGWINCH, SIGTSTP and SIGCONT set; null when nobody
-// watches the screen.
-std::atomic<bool>* screenChangedFlag();
+// Set by SIGWINCH: the window took a new size.
+extern volatile std::sig_atomic_t windowResized;
+
+// Set by each of SIGWINCH, SIGTSTP and SIGCONT, so that a step boundary
+// needs one look to know whether any of them came.
+extern volatile std::sig_atomic_t screenSignalled;
 
 // The signals that act as the break key, and those that end a key wait to
 // have the screen drawn again (SIGWINCH, SIGTSTP, SIGCONT).

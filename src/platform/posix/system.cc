@@ -9,7 +9,10 @@
 
 namespace talliros {
 
-std::unique_ptr<Terminal> makeSystemTerminal() { return std::make_unique<PosixTerminal>(); }
+SystemTerminal makeSystemTerminal() {
+  const auto terminal = std::make_shared<PosixTerminal>();
+  return {terminal, terminal->hasScreen() ? terminal : nullptr};
+}
 
 std::unique_ptr<FileSystem> makeSystemFileSystem() { return std::make_unique<PosixFileSystem>(); }
 

@@ -39,8 +39,8 @@
 namespace talliros {
 namespace {
 
-constexpr std::string_view hideCursor = "\x1b[?25l";
-constexpr std::string_view showCursor = "\x1b[?25h";
+constexpr std::string_view hideCursorSequence = "\x1b[?25l";
+constexpr std::string_view showCursorSequence = "\x1b[?25h";
 constexpr std::string_view clearAll = "\x1b[H\x1b[2J";
 constexpr std::string_view index =
     "\x1b"
@@ -68,8 +68,31 @@ struct SavedTerminal {
   bool modesSaved = false;
   termios modes{};
   int screenFd = -1;
+  // Where the program's output ends, and the screen's height: after a fatal
+  // signal the cursor goes to the start of the row below the output.
+  volatile std::sig_atomic_t markRow = 1;
+  volatile std::sig_atomic_t markColumn = 1;
+  volatile std::sig_atomic_t height = 25;
 };
 SavedTerminal saved;
+
+// ESC [ row ; 1 H, made without the library (safe in a signal handler).
+std::size_t rowStartSequence(int row, char (&out)[16]) {
+  char digits[10];
+  std::size_t count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + row % 10);
+    row /= 10;
+  } while (row > 0 && count < sizeof digits);
+  std::size_t length = 0;
+  out[length++] = '\x1b';
+  out[length++] = '[';
+  while (count > 0) out[length++] = digits[--count];
+  out[length++] = ';';
+  out[length++] = '1';
+  out[length++] = 'H';
+  return length;
+}
 
 void writeAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -135,21 +158,20 @@ std::size_t bytesWaiting(int fd) {
 constexpr long foregroundLookMs = 200;
 
 // One byte of standard input within timeoutMs (< 0: as long as it takes).
-// A break or a new window size, pending or arriving while it waits, ends the
-// wait; after a request to stop, a wait that has no break to hand up ends at
-// once. A keyboard given away times out after at most foregroundLookMs.
+// A break or a signal of the screen (a new size, a stop, a continue),
+// pending or arriving while it waits, ends the wait as interrupted; after a
+// request to stop, a wait that has no break to hand up ends at once. A
+// keyboard given away times out after at most foregroundLookMs.
 ByteRead waitForInputByte(bool keyboard, int timeoutMs) {
-  // The break signals stay blocked from the look at the flags until ppoll
-  // waits, so that a break arriving in between still ends the wait.
+  // The signals stay blocked from the look at the flags until ppoll waits,
+  // so that one arriving in between still ends the wait.
   sigset_t previous;
   posix::blockBreakSignals(&previous);
   const std::atomic<bool>* flag = posix::breakFlag();
-  const std::atomic<bool>* screenFlag = posix::screenChangedFlag();
-  const bool breakPending =
-      (flag != nullptr && flag->load()) || (screenFlag != nullptr && screenFlag->load());
-  if (breakPending || posix::stopRequested || (keyboard && terminalGone(STDIN_FILENO))) {
+  const bool lookFirst = (flag != nullptr && flag->load()) || posix::screenSignalled != 0;
+  if (lookFirst || posix::stopRequested || (keyboard && terminalGone(STDIN_FILENO))) {
     sigprocmask(SIG_SETMASK, &previous, nullptr);
-    return {breakPending ? InputStatus::interrupted : InputStatus::ended, 0};
+    return {lookFirst ? InputStatus::interrupted : InputStatus::ended, 0};
   }
   if (keyboard && saved.givenAway) {
     const long waitMs =
@@ -160,8 +182,9 @@ ByteRead waitForInputByte(bool keyboard, int timeoutMs) {
     if (woken < 0 || !mayDrive(saved.screenFd)) {
       return {woken < 0 ? InputStatus::interrupted : InputStatus::timedOut, 0};
     }
+    // In front again: as after a continue.
     posix::continued = 1;
-    if (std::atomic<bool>* screen = posix::screenChangedFlag()) screen->store(true);
+    posix::screenSignalled = 1;
     return {InputStatus::interrupted, 0};
   }
   pollfd input{STDIN_FILENO, POLLIN, 0};
@@ -208,6 +231,12 @@ void restoreTerminalFromSignal() {
   if (!saved.active || saved.givenAway) return;
   saved.active = 0;
   if (saved.screenFd >= 0 && !terminalGone(saved.screenFd)) {
+    // The start of the row below the output, the line being edited
+    // included, so that what the shell says of the signal comes there.
+    int row = saved.markRow;
+    if (saved.markColumn > 1 && row < saved.height) ++row;
+    char place[16];
+    (void)::write(saved.screenFd, place, rowStartSequence(row, place));
     (void)::write(saved.screenFd, restoreScreen.data(), restoreScreen.size());
   }
   if (saved.modesSaved) tcsetattr(saved.modeFd, TCSANOW, &saved.modes);
@@ -240,7 +269,7 @@ PosixTerminal::~PosixTerminal() {
   if (ownsScreenFd_) ::close(screenFd_);
 }
 
-ScreenSize PosixTerminal::screenSize() const {
+ScreenSize PosixTerminal::size() const {
   ScreenSize result{80, 25};
   winsize size{};
   if (screenFd_ >= 0 && ioctl(screenFd_, TIOCGWINSZ, &size) == 0) {
@@ -250,10 +279,12 @@ ScreenSize PosixTerminal::screenSize() const {
   return result;
 }
 
-void PosixTerminal::enterProgramMode(int windowBottom) {
+void PosixTerminal::take(int windowBottom) {
   if (screenFd_ < 0 || saved.active) return;
   windowBottom_ = windowBottom;
-  screenWidth_ = screenSize().width;
+  const ScreenSize now = size();
+  screenWidth_ = now.width;
+  saved.height = now.height;
   saved.modeFd = inputRedirected_ ? screenFd_ : STDIN_FILENO;
   saved.screenFd = screenFd_;
   saved.modesSaved = tcgetattr(saved.modeFd, &saved.modes) == 0;
@@ -268,7 +299,7 @@ void PosixTerminal::enterProgramMode(int windowBottom) {
     // program's modes deliver them.
     keys_.typedUnderUserSettings = modesOnInput_ ? bytesWaiting(STDIN_FILENO) : VtInput::allTyped;
   }
-  screenBuffer_ += hideCursor;
+  screenBuffer_ += hideCursorSequence;
   cursorShown_ = false;
   if (windowBottom_ > 1) {
     screenBuffer_ += "\x1b[1;";
@@ -284,7 +315,9 @@ void PosixTerminal::enterProgramMode(int windowBottom) {
 void PosixTerminal::setScrollWindow(int windowBottom) {
   if (screenFd_ < 0 || !saved.active) return;
   windowBottom_ = windowBottom;
-  screenWidth_ = screenSize().width;
+  const ScreenSize now = size();
+  screenWidth_ = now.width;
+  saved.height = now.height;
   if (windowBottom_ > 1) {
     screenBuffer_ += "\x1b[1;";
     appendNumber(screenBuffer_, windowBottom_);
@@ -307,9 +340,33 @@ void PosixTerminal::restore() {
   if (saved.modesSaved) tcsetattr(saved.modeFd, gone ? TCSANOW : TCSADRAIN, &saved.modes);
 }
 
-bool PosixTerminal::stopRequested() const { return posix::stopAsked != 0; }
+// While the terminal is given away the look is made at every step, so that
+// a job brought to the foreground without a signal (fg after bg) draws its
+// screen again at once.
+bool PosixTerminal::screenChangedAtStep() {
+  return (posix::screenSignalled != 0 || saved.givenAway != 0) && takeSignalledChanges();
+}
 
-void PosixTerminal::stopProcess() {
+void PosixTerminal::markEndOfOutput(int row, int column) {
+  saved.markRow = row;
+  saved.markColumn = column;
+}
+
+bool PosixTerminal::takeSignalledChanges() {
+  posix::screenSignalled = 0;
+  const bool resized = posix::windowResized != 0;
+  posix::windowResized = 0;
+  if (posix::stopAsked) makeStop();
+  const bool wasAway = posix::continued != 0 || saved.givenAway != 0;
+  if (wasAway && !takeTerminalBack()) return false;
+  return screenFd_ >= 0 && (resized || wasAway);
+}
+
+// The terminal goes back to the shell as at the end, with the cursor where
+// the program's output ends, so that what the shell says starts there;
+// then the process stops until it is continued.
+void PosixTerminal::makeStop() {
+  if (saved.active && !saved.givenAway) place(saved.markRow, saved.markColumn);
   restore();
   if (screenFd_ >= 0) saved.givenAway = 1;
   posix::stopThisProcess();
@@ -333,7 +390,7 @@ bool PosixTerminal::takeTerminalBack() {
   if (!saved.active) {
     // Given back for the stop: the shell may have changed the modes since,
     // and the program's are made from them, as at start.
-    enterProgramMode(windowBottom_);
+    take(windowBottom_);
   } else {
     // Stopped without notice (SIGSTOP): the modes found at start are still
     // the ones to give back; the shell may have put its own in place of the
@@ -342,15 +399,15 @@ bool PosixTerminal::takeTerminalBack() {
       const termios modes = programModes(saved.modes);
       tcsetattr(saved.modeFd, TCSADRAIN, &modes);
     }
-    screenBuffer_ += hideCursor;
+    screenBuffer_ += hideCursorSequence;
     cursorShown_ = false;
     setScrollWindow(windowBottom_);
   }
-  if (cursorShown) setCursorVisible(true);
+  if (cursorShown) showCursor(true);
   return true;
 }
 
-void PosixTerminal::clearScreen() {
+void PosixTerminal::clear() {
   if (screenFd_ < 0) return;
   screenBuffer_ += clearAll;
   cursorKnown_ = true;
@@ -358,7 +415,7 @@ void PosixTerminal::clearScreen() {
   cursorColumn_ = 1;
 }
 
-void PosixTerminal::moveCursor(int row, int column) {
+void PosixTerminal::place(int row, int column) {
   if (screenFd_ < 0) return;
   if (cursorKnown_ && row == cursorRow_ && column == cursorColumn_) return;
   screenBuffer_ += "\x1b[";
@@ -371,7 +428,7 @@ void PosixTerminal::moveCursor(int row, int column) {
   cursorColumn_ = column;
 }
 
-void PosixTerminal::putGlyph(unsigned char byte) {
+void PosixTerminal::put(unsigned char byte) {
   if (screenFd_ < 0) return;
   const std::string_view glyph = cp437Glyph(byte);
   if (glyph.empty()) {
@@ -386,57 +443,83 @@ void PosixTerminal::putGlyph(unsigned char byte) {
   }
 }
 
-void PosixTerminal::scrollWindowUp() {
+void PosixTerminal::scrollUp() {
   if (screenFd_ < 0) return;
-  moveCursor(windowBottom_, 1);
+  place(windowBottom_, 1);
   // IND at the foot of a one-row window would leave it for the row below.
   screenBuffer_ += windowBottom_ > 1 ? index : blankRow;
 }
 
-void PosixTerminal::setCursorVisible(bool visible) {
+void PosixTerminal::showCursor(bool visible) {
   if (screenFd_ < 0) return;
   cursorShown_ = visible;
-  screenBuffer_ += visible ? showCursor : hideCursor;
+  screenBuffer_ += visible ? showCursorSequence : hideCursorSequence;
 }
 
-void PosixTerminal::writeOutput(std::string_view bytes) {
-  if (outputRedirected_) outputBuffer_ += bytes;
-}
+void PosixTerminal::writeOutput(std::string_view bytes) { writeAll(STDOUT_FILENO, bytes); }
 
-// Byte 7 on standard output: the terminal sounds it, a redirected output
-// keeps it in its place among the other bytes.
+// Byte 7 to the terminal, which sounds it.
 void PosixTerminal::ringBell() {
-  if (outputRedirected_) {
-    outputBuffer_ += bell;
-  } else {
-    screenBuffer_ += bell;
+  if (screenFd_ >= 0) screenBuffer_ += bell;
+}
+
+// What the program must show while the terminal is given away (continued
+// in the background) waits until it is the program's again: the screen is
+// then drawn again whole, and what was gathered here goes.
+bool PosixTerminal::flush() {
+  if (screenBuffer_.empty()) return true;
+  if (saved.givenAway) {
+    switch (waitForTheForeground()) {
+      case InFront::again:
+        screenBuffer_.clear();
+        takeTerminalBack();
+        return false;
+      case InFront::never: screenBuffer_.clear(); return true;
+      case InFront::asIfItWere: break;
+    }
+  }
+  if (!terminalGone(screenFd_)) writeAll(screenFd_, screenBuffer_);
+  screenBuffer_.clear();
+  return true;
+}
+
+PosixTerminal::InFront PosixTerminal::waitForTheForeground() {
+  for (;;) {
+    if (mayDrive(screenFd_)) return InFront::again;
+    if (posix::stopRequested) return InFront::never;
+    // As the system stops a background job that writes to its terminal:
+    // the whole job stops, and the shell says it is stopped for the
+    // terminal's output. In an orphaned process group the system discards
+    // the stop (no shell would continue it), and so it does when SIGTTOU
+    // was set aside: then nothing continues the process either.
+    posix::continued = 0;
+    (void)::kill(0, SIGTTOU);
+    if (!posix::continued) return InFront::asIfItWere;
   }
 }
 
-void PosixTerminal::flush() {
-  if (!screenBuffer_.empty()) {
-    if (!saved.givenAway && !terminalGone(screenFd_)) writeAll(screenFd_, screenBuffer_);
-    screenBuffer_.clear();
-  }
-  if (!outputBuffer_.empty()) {
-    writeAll(STDOUT_FILENO, outputBuffer_);
-    outputBuffer_.clear();
-  }
+bool PosixTerminal::mayWaitForKey() const {
+  return !posix::stopRequested && !terminalGone(STDIN_FILENO);
 }
 
 KeyRead PosixTerminal::readKey(int timeoutMs) {
-  flush();
-  return readVtKey(keys_, timeoutMs,
-                   [this](int waitMs) { return waitForInputByte(!inputRedirected_, waitMs); });
+  return readVtKey(keys_, timeoutMs, [this](int waitMs) { return waitForByte(waitMs); });
 }
 
 ByteRead PosixTerminal::readInputByte() {
-  flush();
   if (inputIsFile_) return readFileByte();
   for (;;) {
-    const ByteRead got = waitForInputByte(!inputRedirected_, -1);
+    const ByteRead got = waitForByte(-1);
     if (got.status != InputStatus::timedOut) return got;
   }
+}
+
+ByteRead PosixTerminal::waitForByte(int timeoutMs) {
+  const ByteRead got = waitForInputByte(!inputRedirected_, timeoutMs);
+  if (got.status == InputStatus::interrupted && takeSignalledChanges()) {
+    return {InputStatus::screenChanged, 0};
+  }
+  return got;
 }
 
 void PosixTerminal::discardTypedKeys() {
@@ -453,7 +536,6 @@ void PosixTerminal::discardTypedKeys() {
 // The whole pause, whatever signal arrives meanwhile: a break pressed now is
 // one of the keys typed before the wait that follows.
 void PosixTerminal::pause(int milliseconds) {
-  flush();
   timespec until{};
   clock_gettime(CLOCK_MONOTONIC, &until);
   until.tv_sec += milliseconds / 1000;

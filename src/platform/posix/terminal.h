@@ -1,14 +1,16 @@
 #pragma once
-// The terminal of a POSIX system, driven with ECMA-48 control sequences.
+// The terminal of a POSIX system, driven with ECMA-48 control sequences: the
+// screen, and the standard streams whose keys and modes it shares.
 
 #include <string>
 
-#include "platform/terminal.h"
+#include "platform/screen.h"
+#include "platform/standard_streams.h"
 #include "platform/vt_keys.h"
 
 namespace talliros {
 
-class PosixTerminal final : public Terminal {
+class PosixTerminal final : public Screen, public StandardStreams {
  public:
   // Looks at the standard streams and finds the screen: standard output when
   // it is a terminal, otherwise the controlling terminal, otherwise none. A
@@ -21,34 +23,59 @@ class PosixTerminal final : public Terminal {
   PosixTerminal(const PosixTerminal&) = delete;
   PosixTerminal& operator=(const PosixTerminal&) = delete;
 
+  // A screen exists when standard output or the process's own terminal is
+  // one that the program may use; without one the screen operations do
+  // nothing.
+  bool hasScreen() const { return screenFd_ >= 0; }
+
   bool outputRedirected() const override { return outputRedirected_; }
   bool inputRedirected() const override { return inputRedirected_; }
-  bool hasScreen() const override { return screenFd_ >= 0; }
-  ScreenSize screenSize() const override;
-
-  void enterProgramMode(int windowBottom) override;
-  void setScrollWindow(int windowBottom) override;
-  void restore() override;
-  bool stopRequested() const override;
-  void stopProcess() override;
-  bool takeTerminalBack() override;
-
-  void clearScreen() override;
-  void moveCursor(int row, int column) override;
-  void putGlyph(unsigned char byte) override;
-  void scrollWindowUp() override;
-  void setCursorVisible(bool visible) override;
-
-  void writeOutput(std::string_view bytes) override;
-  void ringBell() override;
-  void flush() override;
-
   KeyRead readKey(int timeoutMs) override;
   ByteRead readInputByte() override;
+  bool screenChangedAtStep() override;
+  bool mayWaitForKey() const override;
   void discardTypedKeys() override;
+  void writeOutput(std::string_view bytes) override;
   void pause(int milliseconds) override;
 
+  ScreenSize size() const override;
+  void take(int windowBottom) override;
+  void setScrollWindow(int windowBottom) override;
+  void restore() override;
+  void clear() override;
+  void place(int row, int column) override;
+  void put(unsigned char byte) override;
+  void scrollUp() override;
+  void showCursor(bool shown) override;
+  void ringBell() override;
+  void markEndOfOutput(int row, int column) override;
+  bool flush() override;
+
  private:
+  enum class InFront {
+    again,       // the terminal is the program's again
+    never,       // the program was asked to stop meanwhile: it gives up
+    asIfItWere,  // nothing stops the process: it writes as in the foreground
+  };
+  // Waits, stopped, until the terminal given away is the program's again.
+  InFront waitForTheForeground();
+  // What the signals of the screen asked for since the last look: a stop
+  // asked for is made, and the terminal is taken back after a continue.
+  // True when the screen must be drawn again; false while the terminal is
+  // not the program's to drive (continued in the background).
+  bool takeSignalledChanges();
+  void makeStop();
+  // After the process was continued, from its own stop or from one it never
+  // saw coming: takes the terminal again (its modes read again when the
+  // program had given them back, the program's modes set, the scroll window
+  // and the cursor's visibility as they were) when the program may drive
+  // it. False while it may not, continued in the background: screen
+  // operations are dropped and key waits read nothing until the process is
+  // continued in the foreground.
+  bool takeTerminalBack();
+  // One byte of standard input, or the news that the screen must be drawn again.
+  ByteRead waitForByte(int timeoutMs);
+
   bool outputRedirected_;
   bool inputRedirected_;
   bool inputIsFile_;  // a redirected input that is a regular file
@@ -64,7 +91,6 @@ class PosixTerminal final : public Terminal {
   int cursorColumn_ = 1;
   bool cursorShown_ = false;  // as the program last set it
   std::string screenBuffer_;
-  std::string outputBuffer_;  // only when standard output is not the screen
   // Keys are read under the user's settings until the program's modes are set.
   VtInput keys_{{}, VtInput::allTyped};
 };

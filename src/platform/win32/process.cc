@@ -20,7 +20,6 @@ namespace {
 constexpr DWORD closeWaitMs = 4500;
 
 std::atomic<bool>* theBreakFlag = nullptr;
-std::atomic<bool>* theScreenChangedFlag = nullptr;
 std::atomic<bool> closing{false};
 HANDLE theBreakEvent = nullptr;
 HANDLE theEndedEvent = nullptr;
@@ -62,25 +61,14 @@ bool breakPending() { return theBreakFlag != nullptr && theBreakFlag->load(); }
 
 bool consoleClosing() { return closing.load(); }
 
-bool noteScreenChanged() {
-  if (theScreenChangedFlag == nullptr) return false;
-  theScreenChangedFlag->store(true);
-  return true;
-}
-
-bool screenChangePending() {
-  return theScreenChangedFlag != nullptr && theScreenChangedFlag->load();
-}
-
 void mainFlowEnded() {
   if (theEndedEvent != nullptr) SetEvent(theEndedEvent);
 }
 
 }  // namespace win32
 
-void startBreakMonitor(std::atomic<bool>* breakFlag, std::atomic<bool>* screenChanged) {
+void startBreakMonitor(std::atomic<bool>* breakFlag) {
   win32::theBreakFlag = breakFlag;
-  win32::theScreenChangedFlag = screenChanged;
   if (win32::monitorInstalled) return;
   if (win32::theBreakEvent == nullptr) {
     win32::theBreakEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);

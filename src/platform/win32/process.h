@@ -18,11 +18,6 @@ BOOL WINAPI onConsoleControl(DWORD controlType);
 HANDLE breakEvent();
 bool breakPending();
 
-// The screen must be drawn again: the console's window took a new size.
-// Sets the flag given to startBreakMonitor; false when none was given, and
-// nobody draws the screen again.
-bool noteScreenChanged();
-bool screenChangePending();
 // A close, logoff or shutdown was signalled: the console is going away, and
 // a key wait ends at once.
 bool consoleClosing();

@@ -182,7 +182,7 @@ Win32Terminal::~Win32Terminal() {
   if (ownsScreen_) CloseHandle(screen_);
 }
 
-ScreenSize Win32Terminal::screenSize() const {
+ScreenSize Win32Terminal::size() const {
   CONSOLE_SCREEN_BUFFER_INFO info{};
   if (!hasScreen() || !GetConsoleScreenBufferInfo(screen_, &info)) return {80, 25};
   return {info.srWindow.Right - info.srWindow.Left + 1,
@@ -203,7 +203,7 @@ COORD Win32Terminal::cell(int row, int column) const {
   return {static_cast<SHORT>(windowLeft_ + column - 1), static_cast<SHORT>(windowTop_ + row - 1)};
 }
 
-void Win32Terminal::enterProgramMode(int windowBottom) {
+void Win32Terminal::take(int windowBottom) {
   if (!hasScreen() || saved.active.load()) return;
   takeWindow();
   windowBottom_ = std::max(1, windowBottom);
@@ -218,7 +218,7 @@ void Win32Terminal::enterProgramMode(int windowBottom) {
     // The console host starts delivering key records after a first wait.
     WaitForSingleObject(keyboard_, 0);
   }
-  setCursorVisible(false);
+  showCursor(false);
 }
 
 void Win32Terminal::setScrollWindow(int windowBottom) {
@@ -234,27 +234,27 @@ void Win32Terminal::restore() {
   restoreSavedConsole();
 }
 
-void Win32Terminal::clearScreen() {
+void Win32Terminal::clear() {
   if (!hasScreen()) return;
   glyphRun_.clear();
-  const int height = screenSize().height;
+  const int height = size().height;
   for (int row = 1; row <= height; ++row) {
     DWORD done = 0;
     FillConsoleOutputCharacterW(screen_, L' ', static_cast<DWORD>(width_), cell(row, 1), &done);
     FillConsoleOutputAttribute(screen_, attributes_, static_cast<DWORD>(width_), cell(row, 1),
                                &done);
   }
-  moveCursor(1, 1);
+  place(1, 1);
 }
 
-void Win32Terminal::moveCursor(int row, int column) {
+void Win32Terminal::place(int row, int column) {
   if (!hasScreen()) return;
   cursorRow_ = row;
   cursorColumn_ = column;
   cursorMoved_ = true;
 }
 
-void Win32Terminal::putGlyph(unsigned char byte) {
+void Win32Terminal::put(unsigned char byte) {
   if (!hasScreen()) return;
   const bool continuesRun =
       runRow_ == cursorRow_ && runColumn_ + static_cast<int>(glyphRun_.size()) == cursorColumn_;
@@ -264,7 +264,7 @@ void Win32Terminal::putGlyph(unsigned char byte) {
     runColumn_ = cursorColumn_;
   }
   glyphRun_ += byte == 0 ? L' ' : static_cast<wchar_t>(cp437ToUtf16(byte));
-  moveCursor(cursorRow_, cursorColumn_ + 1);
+  place(cursorRow_, cursorColumn_ + 1);
 }
 
 void Win32Terminal::writeGlyphRun() {
@@ -282,7 +282,7 @@ void Win32Terminal::placeCursor() {
   cursorMoved_ = false;
 }
 
-void Win32Terminal::scrollWindowUp() {
+void Win32Terminal::scrollUp() {
   if (!hasScreen()) return;
   writeGlyphRun();
   const SHORT left = windowLeft_;
@@ -305,7 +305,7 @@ void Win32Terminal::scrollWindowUp() {
   ScrollConsoleScreenBufferW(screen_, &source, &clip, cell(1, 1), &blank);
 }
 
-void Win32Terminal::setCursorVisible(bool visible) {
+void Win32Terminal::showCursor(bool visible) {
   if (!hasScreen()) return;
   writeGlyphRun();
   placeCursor();
@@ -319,33 +319,23 @@ void Win32Terminal::setCursorVisible(bool visible) {
   SetConsoleCursorInfo(screen_, &info);
 }
 
-void Win32Terminal::writeOutput(std::string_view bytes) {
-  // Text for the console goes through the screen operations.
-  if (outputRedirected_) outputBuffer_ += bytes;
-}
+void Win32Terminal::writeOutput(std::string_view bytes) { writeAll(output_, bytes); }
 
+// The console's own beep: some hosts drop a written byte 7.
 void Win32Terminal::ringBell() {
-  if (outputRedirected_) {
-    outputBuffer_ += '\a';
-  } else {
-    flush();
-    Beep(bellFrequencyHz, bellDurationMs);  // a console drops a written byte 7 on some hosts
-  }
+  if (!hasScreen()) return;
+  flush();
+  Beep(bellFrequencyHz, bellDurationMs);
 }
 
-void Win32Terminal::flush() {
-  if (hasScreen()) {
-    writeGlyphRun();
-    placeCursor();
-  }
-  if (!outputBuffer_.empty()) {
-    writeAll(output_, outputBuffer_);
-    outputBuffer_.clear();
-  }
+bool Win32Terminal::flush() {
+  if (!hasScreen()) return true;
+  writeGlyphRun();
+  placeCursor();
+  return true;
 }
 
 KeyRead Win32Terminal::readKey(int timeoutMs) {
-  flush();
   if (keyboard_ == INVALID_HANDLE_VALUE) return {InputStatus::ended, {}};
   if (repeatsLeft_ > 0) {
     --repeatsLeft_;
@@ -354,8 +344,7 @@ KeyRead Win32Terminal::readKey(int timeoutMs) {
   const ULONGLONG start = GetTickCount64();
   for (;;) {
     if (win32::consoleClosing()) return {InputStatus::ended, {}};
-    if (win32::screenChangePending()) return {InputStatus::interrupted, {}};
-    if (windowResized() && win32::noteScreenChanged()) return {InputStatus::interrupted, {}};
+    if (windowResized()) return {InputStatus::screenChanged, {}};
     DWORD remaining = INFINITE;
     bool timeIsOurs = true;
     if (timeoutMs >= 0) {
@@ -390,16 +379,14 @@ KeyRead Win32Terminal::readKey(int timeoutMs) {
     if (!ReadConsoleInputW(keyboard_, &record, 1, &read) || read == 0) {
       return {InputStatus::ended, {}};
     }
-    if (record.EventType == WINDOW_BUFFER_SIZE_EVENT && win32::noteScreenChanged()) {
-      return {InputStatus::interrupted, {}};
-    }
+    if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) return {InputStatus::screenChanged, {}};
     if (const auto key = keyOf(record)) return {InputStatus::arrived, *key};
   }
 }
 
 bool Win32Terminal::windowResized() const {
   if (!saved.active.load()) return false;
-  const ScreenSize now = screenSize();
+  const ScreenSize now = size();
   return now.width != width_ || now.height != height_;
 }
 
@@ -428,7 +415,6 @@ std::optional<Key> Win32Terminal::waitingKey() {
 }
 
 ByteRead Win32Terminal::readInputByte() {
-  flush();
   if (!reader_ || reader_->ended) return {InputStatus::ended, 0};
   win32::InputReader& reader = *reader_;
   if (!reader.threadStarted) {
@@ -469,7 +455,6 @@ void Win32Terminal::discardTypedKeys() {
 }
 
 void Win32Terminal::pause(int milliseconds) {
-  flush();
   Sleep(static_cast<DWORD>(std::max(0, milliseconds)));
 }
 

@@ -9,7 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/terminal.h"
+#include "platform/screen.h"
+#include "platform/standard_streams.h"
 
 namespace talliros {
 
@@ -17,7 +18,7 @@ namespace win32 {
 struct InputReader;
 }
 
-class Win32Terminal final : public Terminal {
+class Win32Terminal final : public Screen, public StandardStreams {
  public:
   // Looks at the standard streams and finds the screen: standard output when
   // it is a console, otherwise the process's console (CONOUT$), otherwise none.
@@ -26,29 +27,34 @@ class Win32Terminal final : public Terminal {
   Win32Terminal(const Win32Terminal&) = delete;
   Win32Terminal& operator=(const Win32Terminal&) = delete;
 
+  // A screen exists when the process has a console; without one the screen
+  // operations do nothing.
+  bool hasScreen() const { return screen_ != INVALID_HANDLE_VALUE; }
+
   bool outputRedirected() const override { return outputRedirected_; }
   bool inputRedirected() const override { return inputRedirected_; }
-  bool hasScreen() const override { return screen_ != INVALID_HANDLE_VALUE; }
-  ScreenSize screenSize() const override;
-
-  void enterProgramMode(int windowBottom) override;
-  void setScrollWindow(int windowBottom) override;
-  void restore() override;
-
-  void clearScreen() override;
-  void moveCursor(int row, int column) override;
-  void putGlyph(unsigned char byte) override;
-  void scrollWindowUp() override;
-  void setCursorVisible(bool visible) override;
-
-  void writeOutput(std::string_view bytes) override;
-  void ringBell() override;
-  void flush() override;
-
   KeyRead readKey(int timeoutMs) override;
   ByteRead readInputByte() override;
+  // A new size is seen in a key wait, which hands it up at once.
+  bool screenChangedAtStep() override { return false; }
+  // A closing console still shows the key wait's words, which go with it.
+  bool mayWaitForKey() const override { return true; }
   void discardTypedKeys() override;
+  void writeOutput(std::string_view bytes) override;
   void pause(int milliseconds) override;
+
+  ScreenSize size() const override;
+  void take(int windowBottom) override;
+  void setScrollWindow(int windowBottom) override;
+  void restore() override;
+  void clear() override;
+  void place(int row, int column) override;
+  void put(unsigned char byte) override;
+  void scrollUp() override;
+  void showCursor(bool shown) override;
+  void ringBell() override;
+  void markEndOfOutput(int, int) override {}  // nothing stops the program here
+  bool flush() override;
 
  private:
   // The window where it stands now, and its colours; row 1 is its top row.
@@ -89,8 +95,6 @@ class Win32Terminal final : public Terminal {
   std::wstring glyphRun_;
   int runRow_ = 1;
   int runColumn_ = 1;
-
-  std::string outputBuffer_;  // for a redirected standard output
 
   // A key held down arrives once with a repeat count.
   Key repeatedKey_{};

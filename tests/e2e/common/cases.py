@@ -388,11 +388,7 @@ class ResizeChecks:
     screen of a fresh run at the new size given the same keys. For a
     ProgramTest of the suite's own."""
 
-    def skip_unless_the_console_follows_a_resize(self):
-        """For a suite whose terminal may not pass a new size on to the program."""
-
     def test_screen_after_a_resize_is_that_of_a_fresh_run(self):
-        self.skip_unless_the_console_follows_a_resize()
         for description, (size, before, after, shown, ends) in RESIZES.items():
             with self.subTest(description):
                 resized = self.terminal()

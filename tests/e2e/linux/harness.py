@@ -84,6 +84,44 @@ def traced_calls(cwd, call, stdin=b"radio.b90\r"):
     return calls
 
 
+def slow_data_writes(test, pid, delay_ms, cwd):
+    """Attaches strace to the running program `pid` and holds each of its
+    writes of the data file for `delay_ms` before it is made, so that a pass
+    lasts long enough for a test to act during it. strace is no part of the
+    program's job, which a shell's Ctrl+Z, bg and fg act on alone. Returns a
+    function that gives strace's log so far: each write appears in it as it
+    is entered, and so does each signal and stop of the program."""
+    log = os.path.join(cwd, ".slow-trace")
+    tracer = subprocess.Popen(
+        ["strace", "-p", str(pid), "-o", log, "-e", "trace=pwrite64",
+         "-e", "inject=pwrite64:delay_enter=%dms" % delay_ms],
+        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+        start_new_session=True)
+    test.addCleanup(tracer.wait)
+    test.addCleanup(tracer.terminate)
+    deadline = time.monotonic() + h.TIMEOUT_SECONDS
+    while _tracer_of(pid) != tracer.pid:
+        if time.monotonic() > deadline:
+            test.fail("strace did not attach to the program")
+        time.sleep(h.POLL_SECONDS)
+
+    def trace():
+        with open(log) as written:
+            return written.read()
+    return trace
+
+
+def _tracer_of(pid):
+    try:
+        with open("/proc/%d/status" % pid) as status:
+            for line in status:
+                if line.startswith("TracerPid:"):
+                    return int(line.split()[1])
+    except OSError:
+        pass
+    return 0
+
+
 # ---------------------------------------------------------------------------
 # Terminal runs.
 

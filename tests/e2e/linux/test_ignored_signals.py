@@ -1,10 +1,12 @@
-"""Break signals and the stop that whoever started the program set aside
-(nohup, a background job of a script) stay set aside: the program never
-takes them over, and the run they arrive in goes on to its end."""
+"""Signals that whoever started the program set aside (nohup, a background
+job of a script, a script's trap) stay set aside: the program never takes
+them over, and the run they arrive in goes on to its end, also when they
+come during the conversion."""
 
 import os
 import random
 import re
+import shutil
 import signal
 import unittest
 
@@ -66,6 +68,35 @@ class IgnoredAtStart(lx.ProgramTest):
                 self.assertIn("status 0", [row.rstrip() for row in screen.rows], str(screen))
                 expected = h.redirected_dialogue(["radio.b90"], h.crlf(dc.TK931_DONE))
                 self.assertEqual(self.read_file("log").decode(), expected)
+                self.assertEqual(self.read_file("radio.b90"), h.converted(data, h.TK931))
+
+
+@unittest.skipIf(shutil.which("strace") is None, "strace is not installed")
+class IgnoredDuringThePass(lx.ProgramTest):
+    """A signal whose default would end the program, set aside by a script's
+    trap, sent while the conversion runs on the screen (held there by
+    strace, which slows each write of the data file)."""
+
+    def test_the_pass_goes_on_to_its_end(self):
+        data = h.data_file(random.Random(15), h.TK931, h.TK931.length, h.LOW_CHANNELS)
+        for name, number in (("QUIT", signal.SIGQUIT), ("USR1", signal.SIGUSR1)):
+            with self.subTest(name):
+                self.use_fresh_directory()
+                self.write_file("radio.b90", data)
+                shell = self.shell()
+                script = "trap '' %s; exec %s" % (name, PROGRAM)
+                shell.type('sh -c %s; echo "status $?"' % h.shell_quote(script), "<Enter>")
+                shell.wait_for_rows([h.PROMPT], h.PROMPT_ROW, "the prompt")
+                shell._find_program()
+                self.assertIn(number, ignored_signals(shell.pid), "the program took it over")
+                trace = lx.slow_data_writes(self, shell.pid, 100, self.workdir)
+                shell.type("radio.b90", "<Enter>")
+                shell.wait_for(lambda screen: trace().count("pwrite64(") >= 2, "the pass under way")
+                os.kill(shell.pid, number)
+                screen = shell.wait_for(lambda screen: any(NOTED.fullmatch(row.rstrip())
+                                                           for row in screen.rows), "the status")
+                self.assertIn("status 0", [row.rstrip() for row in screen.rows], str(screen))
+                shell.wait_for_rows([h.PROMPT + "radio.b90"] + dc.TK931_DONE, h.PROMPT_ROW)
                 self.assertEqual(self.read_file("radio.b90"), h.converted(data, h.TK931))
 
 

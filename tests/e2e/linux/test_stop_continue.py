@@ -2,7 +2,8 @@
 program is stopped the terminal is the shell's again (its modes, the whole
 screen scrolling, the cursor shown); continued, the program takes it back,
 draws the dialogue again and goes on where it stood. A stop during the pass
-waits for the step boundary."""
+waits for the step boundary; continued in the background, the pass goes on,
+and what it must show waits until it is in the foreground again."""
 
 import os
 import random
@@ -20,6 +21,7 @@ from linux import harness as lx
 PROGRAM = h.shell_quote(lx.PROGRAM)
 TYPED = "rad"
 STOPPED = re.compile(r"\[1\]\+ +Stopped.*")
+RUNNING = re.compile(r"\[1\]\+ +Running.*")
 NOTED = re.compile(r"status \d+")
 DATA = h.data_file(random.Random(20), h.TK931, h.TK931.length, h.LOW_CHANNELS)
 
@@ -152,6 +154,81 @@ class StopAndContinue(lx.ProgramTest):
                 shell.type("<Home>", "<Right>", "<Right>", "<Right>", "io.b90", "<Enter>")
                 self.assertRunEnds(shell, [], h.BANNER + [h.PROMPT + TYPED + "io.b90"]
                                    + cases.TK931_DONE, True)
+
+
+def any_row(pattern):
+    return lambda screen: any(pattern.fullmatch(row.rstrip()) for row in screen.rows)
+
+
+def answer_to_last(screen, command):
+    """The row that follows the last one where the shell was given `command`."""
+    rows = [row.rstrip() for row in screen.rows]
+    given = [number for number, row in enumerate(rows) if row == "$ " + command]
+    return rows[given[-1] + 1] if given and given[-1] + 1 < len(rows) else ""
+
+
+@unittest.skipIf(shutil.which("strace") is None, "strace is not installed")
+class InTheBackgroundDuringAPass(lx.ProgramTest):
+    """Ctrl+Z during a slow pass (each write of the data file held by strace
+    for a while), then bg: the program goes on working as a background job,
+    touching nothing of the terminal. Brought to the foreground, it draws the
+    dialogue again, and what it had to show follows."""
+
+    DONE = h.BANNER + [h.PROMPT + "radio.b90"] + cases.TK931_DONE
+
+    def start_pass(self):
+        """The program run by an interactive shell, its pass under way and
+        slowed, then stopped by Ctrl+Z and continued in the background."""
+        self.write_file("radio.b90", DATA)
+        shell = self.shell()
+        shell.timeout = 4 * h.TIMEOUT_SECONDS  # a slow pass
+        shell.type("stty -g >before; clear", "<Enter>")
+        shell.wait_for(lambda screen: os.path.exists(self.path("before")), "the modes noted")
+        shell.type(PROGRAM, "<Enter>")
+        shell.wait_for_rows([h.PROMPT], h.PROMPT_ROW, "the prompt")
+        shell._find_program()
+        self.trace = lx.slow_data_writes(self, shell.pid, 150, self.workdir)
+        shell.type("radio.b90", "<Enter>")
+        shell.wait_for(lambda screen: self.trace().count("pwrite64(") >= 2, "the pass under way")
+        shell.type("<C-z>")
+        shell.wait_for(any_row(STOPPED), "the stopped job")
+        shell.type("bg", "<Enter>")
+        shell.type("jobs", "<Enter>")
+        shell.wait_for(lambda screen: RUNNING.fullmatch(answer_to_last(screen, "jobs")),
+                       "the job running in the background")
+        return shell
+
+    def assertRunEnds(self, shell):
+        shell.wait_for_rows(self.DONE + ["$"], 1, "the end of the run")
+        shell.type('echo "status $?"; stty -g >after', "<Enter>")
+        screen = shell.wait_for(any_row(NOTED), "the status")
+        self.assertIn("status 0", [row.rstrip() for row in screen.rows], str(screen))
+        shell.wait_for(lambda screen: os.path.exists(self.path("after")), "the modes after")
+        with open(self.path("before")) as before, open(self.path("after")) as after:
+            self.assertEqual(after.read(), before.read(), "modes after the run")
+        self.assertEqual(self.read_file("radio.b90"), h.converted(DATA, h.TK931))
+
+    def test_what_the_end_shows_waits_for_fg(self):
+        shell = self.start_pass()
+        # The pass goes on to its end; then the job stops itself, as one
+        # that wants its terminal for output, and "Process Complete" waits.
+        shell.wait_for(lambda screen: "--- stopped by SIGTTOU ---" in self.trace(),
+                       "the job stopped for its output")
+        self.assertEqual(self.read_file("radio.b90"), h.converted(DATA, h.TK931))
+        shell.type("jobs", "<Enter>")
+        screen = shell.wait_for(lambda screen: STOPPED.fullmatch(answer_to_last(screen, "jobs")),
+                                "the job stopped")
+        self.assertNotIn(h.COMPLETE, [row.rstrip() for row in screen.rows], str(screen))
+        shell.type("fg", "<Enter>")
+        self.assertRunEnds(shell)
+
+    def test_fg_during_the_pass_draws_the_screen_again_at_the_next_step(self):
+        shell = self.start_pass()
+        shell.type("fg", "<Enter>")
+        shell.wait_for_rows(self.DONE[:-1] + ["", ""], 1, "the dialogue drawn again")
+        self.assertNotEqual(self.read_file("radio.b90"), h.converted(DATA, h.TK931),
+                            "drawn again only after the pass")
+        self.assertRunEnds(shell)
 
 
 @unittest.skipIf(shutil.which("strace") is None, "strace is not installed")

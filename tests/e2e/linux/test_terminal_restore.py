@@ -31,27 +31,29 @@ def report(run):
     return [h.PROMPT + "q:x.b90", ""] + h.rows_of([line], 80) + ["", h.KEY_WAIT, "PROMPT"]
 
 
+# A request to stop ends the run as a break does, but is never answered by
+# waiting for a key: neither the wait nor its words come, and the line end
+# after "*Break*" stays.
 def terminate(run):
     run.send_signal(signal.SIGTERM)
-    run.answer_key_wait()
-    return [AT_PROMPT + h.BREAK, h.KEY_WAIT, "PROMPT"]
+    return [AT_PROMPT + h.BREAK, "PROMPT"]
 
 
 def hang_up_by_hand(run):
     # SIGHUP while the terminal is still there: it is the break key.
     run.send_signal(signal.SIGHUP)
-    run.answer_key_wait()
-    return [AT_PROMPT + h.BREAK, h.KEY_WAIT, "PROMPT"]
+    return [AT_PROMPT + h.BREAK, "PROMPT"]
 
 
+# A fatal signal leaves the shell the row below the line being edited.
 def crash(run):
     run.send_signal(signal.SIGSEGV)
-    return [AT_PROMPT + "PROMPT"]
+    return [AT_PROMPT, "PROMPT"]
 
 
 def quit_signal(run):
     run.send_signal(signal.SIGQUIT)
-    return [AT_PROMPT + "PROMPT"]
+    return [AT_PROMPT, "PROMPT"]
 
 
 # ending -> (what ends the program at the prompt, its exit status, screen size)

@@ -4,8 +4,9 @@ the shared harness.
 The program: $TALLIROS_EXE (or a $TALLIROS_BINARY ending in .exe; by default
 build-windows/talliros.exe). The second program, which holds files open and
 sets attributes: $TALLIROS_FILE_HELPER, and the third, which runs the
-program and writes key records into its console: $TALLIROS_KEY_HELPER (by
-default both in this folder's place in the program's build tree). Wine comes from PATH and
+program in its console and does to that console what a terminal cannot
+send (key records, a new size): $TALLIROS_CONSOLE_HELPER (by default both
+in this folder's place in the program's build tree). Wine comes from PATH and
 runs in the caller's WINEPREFIX; without one, a private prefix is made for
 this process (wineboot -i, a few seconds) and removed at its end. Every Wine
 start runs with LANG=C.UTF-8 (the console shows "?" for the glyphs under
@@ -44,8 +45,8 @@ EXE = _program()
 HELPERS = os.path.join(os.path.dirname(EXE), "tests", "e2e", "windows")
 HELPER = os.path.realpath(os.environ.get("TALLIROS_FILE_HELPER")
                           or os.path.join(HELPERS, "file_helper.exe"))
-KEY_HELPER = os.path.realpath(os.environ.get("TALLIROS_KEY_HELPER")
-                              or os.path.join(HELPERS, "key_helper.exe"))
+CONSOLE_HELPER = os.path.realpath(os.environ.get("TALLIROS_CONSOLE_HELPER")
+                                  or os.path.join(HELPERS, "console_helper.exe"))
 TIMEOUT_SECONDS = 20.0  # a Wine start can take a while on a busy machine
 
 # Home and End as Wine's console decodes them: tmux's own ESC [ 1 ~ and
@@ -169,18 +170,18 @@ class WineTerminalRun(h.TerminalRun):
     KEYS = WINE_KEYS
 
     def __init__(self, test, cwd, width=80, height=25, stdin=None, stdout=None,
-                 interpreter=False, key_records=False):
+                 interpreter=False, helped=False):
         super().__init__(test, cwd, width, height, stdin, stdout, TIMEOUT_SECONDS)
         self.interpreter = interpreter
-        self.key_records = key_records
-        self.records = os.path.join(self.state, "records")
+        self.helped = helped
+        self.requests = os.path.join(self.state, "requests")
 
     def start(self, wait_for_prompt=True):
         env = dict(wine().env, TERM="xterm-256color")
         if self.interpreter:
             words = ["cmd.exe"]
-        elif self.key_records:
-            words = [KEY_HELPER, windows_path(self.records), EXE]
+        elif self.helped:
+            words = [CONSOLE_HELPER, windows_path(self.requests), EXE]
         else:
             words = [EXE]
         self._run_wrapped(" ".join(h.shell_quote(word) for word in [wine().wine] + words), env)
@@ -188,22 +189,36 @@ class WineTerminalRun(h.TerminalRun):
             self.wait_for_editor(h.PROMPT_ROW)
         return self
 
-    def send_records(self, records):
-        """Puts key records into the console's input through the key helper
-        (a run with `key_records`), as the keyboard makes them: each a tuple
-        (pressed, virtual key, scan code, character, control-key state).
-        Returns once they are in the input."""
-        lines = ["%s %x %x %x %x\n" % ("d" if pressed else "u", key, scan, ord(char or "\0"), state)
-                 for pressed, key, scan, char, state in records]
-        with open(self.records + ".new", "w") as listing:
-            listing.writelines(lines)
-        os.rename(self.records + ".new", self.records)  # the helper reads it whole
+    def ask_console(self, request):
+        """Has the console helper (a run with `helped`) carry out a request
+        on the program's console and waits until it has."""
+        with open(self.requests + ".new", "w") as asked:
+            asked.write(request)
+        os.rename(self.requests + ".new", self.requests)  # the helper reads it whole
+        done = self.requests + ".done"
         deadline = time.monotonic() + self.timeout
-        while os.path.exists(self.records):
+        while not os.path.exists(done):
             if time.monotonic() > deadline:
-                self.test.fail("the key helper took no records; last screen:\n%s"
+                self.test.fail("the console helper did not answer; last screen:\n%s"
                                % self.snapshot())
             time.sleep(h.POLL_SECONDS)
+        with open(done) as answer:
+            said = answer.read()
+        os.remove(done)
+        self.test.assertEqual(said, "done", "the console helper's answer")
+
+    def send_records(self, records):
+        """Puts key records into the console's input, as the keyboard makes
+        them: each a tuple (pressed, virtual key, scan code, character,
+        control-key state). Returns once they are in the input."""
+        self.ask_console("keys\n" + "".join(
+            "%s %x %x %x %x\n" % ("d" if pressed else "u", key, scan, ord(char or "\0"), state)
+            for pressed, key, scan, char, state in records))
+
+    def resize_console(self, width, height):
+        """Gives the console the new size from inside it, as a user dragging
+        its window would."""
+        self.ask_console("size %d %d" % (width, height))
 
     def wait_for_editor(self, row):
         """Waits for the prompt on `row` and the cursor shown after it: the
@@ -235,15 +250,15 @@ class WineTest(h.ProgramTest):
         return run_redirected(stdin, self.workdir, command)
 
     def terminal(self, width=80, height=25, stdin=None, stdout=None, wait_for_prompt=True,
-                 interpreter=False, key_records=False):
+                 interpreter=False, helped=False):
         """The program in a pane (or cmd.exe, with `interpreter`); with
-        `key_records`, started by the key helper, so that the run can
-        send_records."""
+        `helped`, started by the console helper, so that the run can
+        send_records and resize_console."""
         self.skip_without("tmux")
-        if key_records and not os.path.isfile(KEY_HELPER):
-            self.fail("no key helper at %s (set TALLIROS_KEY_HELPER)" % KEY_HELPER)
+        if helped and not os.path.isfile(CONSOLE_HELPER):
+            self.fail("no console helper at %s (set TALLIROS_CONSOLE_HELPER)" % CONSOLE_HELPER)
         run = WineTerminalRun(self, self.workdir, width, height, stdin, stdout, interpreter,
-                              key_records)
+                              helped)
         return run.start(wait_for_prompt and not interpreter)
 
     def set_attributes(self, name, letters):

@@ -69,7 +69,7 @@ class AltAndNumber(w.WineTest):
                 elsewhere = tempfile.mkdtemp(prefix="talliros-out-")
                 self.addCleanup(shutil.rmtree, elsewhere)
                 output = os.path.join(elsewhere, "out")
-                run = self.terminal(stdout=output, wait_for_prompt=False, key_records=True)
+                run = self.terminal(stdout=output, wait_for_prompt=False, helped=True)
                 # Standard output goes to the file: the screen shows the echo.
                 run.send_records(typed("caf", state))
                 run.wait_for_rows(["caf"], 1, "the first letters", cursor=(4, 1))

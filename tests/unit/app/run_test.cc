@@ -38,7 +38,7 @@ class EndingTest : public ::testing::Test {
     terminal.setBreakFlag(&breakRequested);
     breakRequested = false;
     console.reset();
-    console.emplace(terminal, breakRequested);
+    console.emplace(terminal, terminal.screen(), breakRequested);
   }
 
   void TearDown() override { stopBreakMonitor(); }
@@ -145,6 +145,25 @@ TEST_F(EndingTest, TheKeyWaitComesOnlyWhenBothStreamsAreTheConsole) {
     EXPECT_EQ(terminal.keysLeft(), waited ? 0u : 1u);
     EXPECT_FALSE(terminal.inProgramMode());
   }
+}
+
+// SIGTERM or SIGHUP: the run ends as after a break, but nothing waits for a
+// key, and the words that would promise the wait are not shown.
+TEST_F(EndingTest, ARequestToStopIsNeverAnsweredByAKeyWait) {
+  startConsole(false, false);
+  terminal.askToStop();
+  const std::size_t readsBefore = terminal.readMoments().size();
+  const Ended ended = runToTheEnd([&] {
+    console->printText("Processing");
+    breakProgram();
+  });
+  EXPECT_EQ(ended.exitStatus, 0);
+  EXPECT_EQ(terminal.screenText(), "Processing*Break*");
+  EXPECT_EQ(terminal.readMoments().size(), readsBefore);
+  // The line end after "*Break*" stays: the shell starts on the next row.
+  EXPECT_EQ(terminal.cursorRow(), 2);
+  EXPECT_EQ(terminal.cursorColumn(), 1);
+  EXPECT_FALSE(terminal.inProgramMode());
 }
 
 TEST_F(EndingTest, RedirectedInputThatEndsInsideALineIsAnError) {

@@ -20,7 +20,7 @@ class LineInputTest : public ::testing::Test {
     terminal.setOutputRedirected(outputRedirected);
     terminal.setInputRedirected(inputRedirected);
     console.reset();
-    console.emplace(terminal, breakRequested);
+    console.emplace(terminal, terminal.screen(), breakRequested);
   }
   void TearDown() override {
     EXPECT_EQ(terminal.misplacedGlyphs(), 0);
@@ -115,7 +115,7 @@ TEST_F(LineInputTest, ALineEndingAtTheRightEdgeLeavesNoEmptyRow) {
 TEST_F(LineInputTest, ALineThatWrapsAtTheFootOfTheWindowScrollsIt) {
   terminal = FakeTerminal(20, 5);  // window: rows 1 to 4
   console.reset();
-  console.emplace(terminal, breakRequested);
+  console.emplace(terminal, terminal.screen(), breakRequested);
   for (const char* line : {"l1", "l2", "l3", "l4", "l5"}) console->printLine(line);
   terminal.typeBytes("abcdefghijklmnopqrstuvwxy\r");
   EXPECT_EQ(console->promptForLine("Name"), "abcdefghijklmnopqrstuvwxy");

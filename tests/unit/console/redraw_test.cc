@@ -61,9 +61,7 @@ Seen seenOn(const FakeTerminal& terminal) {
 Seen runDialogue(int width, int height, const std::vector<Step>& steps) {
   FakeTerminal terminal(width, height);
   BreakFlag breakRequested{false};
-  ScreenChangedFlag screenChanged{false};
-  terminal.setScreenChangedFlag(&screenChanged);
-  Console console(terminal, breakRequested, screenChanged);
+  Console console(terminal, terminal.screen(), breakRequested);
   std::optional<Resize> afterEnter;
   bool entered = false;
   for (const Step& step : steps) {
@@ -91,10 +89,7 @@ Seen runDialogue(int width, int height, const std::vector<Step>& steps) {
   } catch (const ProgramEnd&) {
     return seenOn(terminal);
   }
-  if (afterEnter) {
-    terminal.setSize(afterEnter->width, afterEnter->height);
-    screenChanged.store(true);
-  }
+  if (afterEnter) terminal.resizeBetweenSteps(afterEnter->width, afterEnter->height);
   console.checkStep();
   console.printText("File ");
   console.printText(line);
@@ -152,7 +147,7 @@ class LongLineTest : public ::testing::Test {
  protected:
   void start(int width, int height) {
     terminal.emplace(width, height);
-    console.emplace(*terminal, breakRequested);
+    console.emplace(*terminal, terminal->screen(), breakRequested);
     console->printLine("earlier output");
   }
   void TearDown() override {

@@ -16,7 +16,7 @@ class ScreenTest : public ::testing::Test {
   void start(bool outputRedirected = false) {
     terminal.setOutputRedirected(outputRedirected);
     console.reset();
-    console.emplace(terminal, breakRequested);
+    console.emplace(terminal, terminal.screen(), breakRequested);
   }
   void TearDown() override {
     EXPECT_EQ(terminal.misplacedGlyphs(), 0);
@@ -114,10 +114,10 @@ TEST_F(ScreenTest, ClearScreenBlanksEveryRowAndWritesNothingToStandardOutput) {
     terminal = FakeTerminal();
     start(redirected);
     console->printLine("before");
-    terminal.moveCursor(25, 1);  // something on every row, the bottom one too
-    terminal.putGlyph('Z');
-    terminal.moveCursor(1, 1);
-    terminal.putGlyph('A');
+    terminal.place(25, 1);  // something on every row, the bottom one too
+    terminal.put('Z');
+    terminal.place(1, 1);
+    terminal.put('A');
     const std::string outputBefore = terminal.output();
     console->clearScreen();
     EXPECT_TRUE(terminal.screenBlank()) << redirected;
@@ -136,7 +136,7 @@ TEST_F(ScreenTest, InitConsoleTakesTheScreenWithItsCursorHidden) {
   FakeTerminal noScreen;
   noScreen.setHasScreen(false);
   noScreen.setOutputRedirected(true);
-  Console plain(noScreen, breakRequested);
+  Console plain(noScreen, noScreen.screen(), breakRequested);
   EXPECT_FALSE(noScreen.inProgramMode());
   plain.printLine("x");
   EXPECT_EQ(noScreen.output(), "x\r\n");
@@ -148,7 +148,7 @@ TEST_F(ScreenTest, TinyScreensDoNotBreakTheConsole) {
   for (const ScreenSize size : sizes) {
     FakeTerminal tiny(size.width, size.height);
     tiny.typeBytes("abcdef\r");
-    Console small(tiny, breakRequested);
+    Console small(tiny, tiny.screen(), breakRequested);
     small.printLine("hello there");
     small.printText("x");
     EXPECT_EQ(small.promptForLine("Name"), "abcdef") << size.width << "x" << size.height;

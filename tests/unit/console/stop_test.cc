@@ -12,53 +12,47 @@
 namespace talliros {
 namespace {
 
-// A console on a fake terminal whose stops set the console's flag.
 struct StoppingConsole {
-  StoppingConsole() { terminal.setScreenChangedFlag(&screenChanged); }
+  StoppingConsole() = default;
   ~StoppingConsole() { EXPECT_EQ(terminal.misplacedGlyphs(), 0); }
   StoppingConsole(const StoppingConsole&) = delete;
   StoppingConsole& operator=(const StoppingConsole&) = delete;
 
   FakeTerminal terminal;
   BreakFlag breakRequested{false};
-  ScreenChangedFlag screenChanged{false};
-  Console console{terminal, breakRequested, screenChanged};
+  Console console{terminal, terminal.screen(), breakRequested};
 };
 
 TEST(StopTest, InTheLineEditorTheLineKeepsItsTextAndItsCursor) {
-  for (const bool inBackgroundFirst : {false, true}) {
-    SCOPED_TRACE(inBackgroundFirst ? "continued in the background first" : "continued in front");
-    StoppingConsole run;
-    FakeTerminal& terminal = run.terminal;
-    Console& editing = run.console;
-    editing.printLine("banner");
-    terminal.typeBytes("abcd");
-    terminal.pressKey(KeyCode::left);
-    terminal.pressKey(KeyCode::left);
-    terminal.queueStop(inBackgroundFirst);
-    terminal.typeBytes("X\r");
-    EXPECT_EQ(editing.promptForLine("Name"), "abXd");
+  StoppingConsole run;
+  FakeTerminal& terminal = run.terminal;
+  Console& editing = run.console;
+  editing.printLine("banner");
+  terminal.typeBytes("abcd");
+  terminal.pressKey(KeyCode::left);
+  terminal.pressKey(KeyCode::left);
+  terminal.queueStop();
+  terminal.typeBytes("X\r");
+  EXPECT_EQ(editing.promptForLine("Name"), "abXd");
 
-    ASSERT_EQ(terminal.stops().size(), 1U);
-    const FakeTerminal::StopMoment& stop = terminal.stops()[0];
-    EXPECT_FALSE(stop.inProgramMode);
-    EXPECT_TRUE(stop.cursorVisible);
-    // After the line, for what the shell says next.
-    EXPECT_EQ(stop.cursorRow, 2);
-    EXPECT_EQ(stop.cursorColumn, 11);
-    EXPECT_EQ(stop.screen, "banner\nName? abcd");
-    EXPECT_EQ(terminal.drawsRefused(), inBackgroundFirst ? 1 : 0);
+  ASSERT_EQ(terminal.stops().size(), 1U);
+  const FakeTerminal::StopMoment& stop = terminal.stops()[0];
+  EXPECT_FALSE(stop.inProgramMode);
+  EXPECT_TRUE(stop.cursorVisible);
+  // After the line, for what the shell says next.
+  EXPECT_EQ(stop.cursorRow, 2);
+  EXPECT_EQ(stop.cursorColumn, 11);
+  EXPECT_EQ(stop.screen, "banner\nName? abcd");
 
-    // The read after the screen was drawn again waited with the cursor
-    // shown at its place in the line.
-    const auto& moments = terminal.readMoments();
-    const auto& next = moments[moments.size() - 2];
-    EXPECT_TRUE(next.cursorVisible);
-    EXPECT_EQ(next.cursorRow, 2);
-    EXPECT_EQ(next.cursorColumn, 9);
-    EXPECT_EQ(terminal.screenText(), "banner\nName? abXd");
-    EXPECT_TRUE(terminal.inProgramMode());
-  }
+  // The read after the screen was drawn again waited with the cursor
+  // shown at its place in the line.
+  const auto& moments = terminal.readMoments();
+  const auto& next = moments[moments.size() - 2];
+  EXPECT_TRUE(next.cursorVisible);
+  EXPECT_EQ(next.cursorRow, 2);
+  EXPECT_EQ(next.cursorColumn, 9);
+  EXPECT_EQ(terminal.screenText(), "banner\nName? abXd");
+  EXPECT_TRUE(terminal.inProgramMode());
 }
 
 TEST(StopTest, AtAStepCheckTheOutputGoesOnBelowWhatWasPrinted) {
@@ -77,6 +71,34 @@ TEST(StopTest, AtAStepCheckTheOutputGoesOnBelowWhatWasPrinted) {
   console.printLine("four");
   EXPECT_EQ(terminal.screenText(), "one\ntwothree\nfour");
   EXPECT_FALSE(terminal.cursorVisible());
+  EXPECT_TRUE(terminal.inProgramMode());
+
+  // After a row just filled, the shell starts on the next row: the console's
+  // column W + 1 is no place on the screen.
+  console.printText(std::string(80, 'x'));
+  terminal.requestStop();
+  console.checkStep();
+  ASSERT_EQ(terminal.stops().size(), 2U);
+  EXPECT_EQ(terminal.stops()[1].cursorRow, 5);
+  EXPECT_EQ(terminal.stops()[1].cursorColumn, 1);
+}
+
+// Continued in the background after a stop, the program goes on; what it
+// shows then waits until it is in the foreground again, where the screen is
+// drawn again whole and the new text is part of it.
+TEST(StopTest, WhatIsShownInTheBackgroundComesWithTheScreenDrawnAgain) {
+  StoppingConsole run;
+  FakeTerminal& terminal = run.terminal;
+  Console& console = run.console;
+  console.printLine("Processing");
+  terminal.requestStop();
+  console.checkStep();
+  terminal.continueInTheBackground();
+  console.checkStep();
+  EXPECT_EQ(terminal.rowTrimmed(1), std::string(80, '$'));  // the shell's
+  console.printLine("Process Complete");
+  EXPECT_EQ(terminal.screenText(), "Processing\nProcess Complete");
+  EXPECT_EQ(console.state().cursorRow, 3);
   EXPECT_TRUE(terminal.inProgramMode());
 }
 

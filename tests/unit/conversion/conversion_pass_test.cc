@@ -60,7 +60,7 @@ class ConversionPass : public ::testing::Test {
     terminal.setOutputRedirected(true);
     terminal.setInputRedirected(true);
     terminal.setHasScreen(false);
-    console.emplace(terminal, breakRequested);
+    console.emplace(terminal, terminal.screen(), breakRequested);
   }
   void TearDown() override { EXPECT_EQ(file.handle, nullptr); }
 

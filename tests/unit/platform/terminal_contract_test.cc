@@ -23,6 +23,7 @@ std::string statusName(InputStatus status) {
     case InputStatus::timedOut: return "timedOut";
     case InputStatus::ended: return "ended";
     case InputStatus::interrupted: return "interrupted";
+    case InputStatus::screenChanged: return "screenChanged";
   }
   return "?";
 }
@@ -40,9 +41,9 @@ std::string describe(const ByteRead& read) {
   return text;
 }
 
-void putText(Terminal& terminal, int row, int column, std::string_view text) {
-  terminal.moveCursor(row, column);
-  for (const char c : text) terminal.putGlyph(static_cast<unsigned char>(c));
+void putText(Screen& screen, int row, int column, std::string_view text) {
+  screen.place(row, column);
+  for (const char c : text) screen.put(static_cast<unsigned char>(c));
 }
 
 constexpr int windowBottom = 24;  // of an 80 x 25 screen
@@ -50,18 +51,18 @@ constexpr int windowBottom = 24;  // of an 80 x 25 screen
 TEST_P(TerminalContract, GlyphsLandAtTheCursorEachByteOneCell) {
   // Control bytes and bytes from 127 up are glyphs too: an ESC must not act.
   const std::string bytes = "A\x01\x1b[2J\x7f\xdb~";
-  fixture->run({}, [&](Terminal& terminal, TerminalHands&) {
-    terminal.enterProgramMode(windowBottom);
-    terminal.clearScreen();
-    putText(terminal, 1, 1, "blanked by the clear");
-    terminal.clearScreen();
-    putText(terminal, 1, 1, "top");
-    putText(terminal, 3, 78, "end");  // the last column is a cell like any other
-    putText(terminal, 4, 5, bytes);
-    putText(terminal, 5, 1, "xy");
-    putText(terminal, 5, 1, "z");  // the later glyph is the one shown
-    putText(terminal, 2, 1, "second");
-    terminal.flush();
+  fixture->run({}, [&](Screen& screen, StandardStreams&, TerminalHands&) {
+    screen.take(windowBottom);
+    screen.clear();
+    putText(screen, 1, 1, "blanked by the clear");
+    screen.clear();
+    putText(screen, 1, 1, "top");
+    putText(screen, 3, 78, "end");  // the last column is a cell like any other
+    putText(screen, 4, 5, bytes);
+    putText(screen, 5, 1, "xy");
+    putText(screen, 5, 1, "z");  // the later glyph is the one shown
+    putText(screen, 2, 1, "second");
+    screen.flush();
     return std::string();
   });
   EXPECT_EQ(fixture->row(1), "top");
@@ -76,15 +77,15 @@ TEST_P(TerminalContract, GlyphsLandAtTheCursorEachByteOneCell) {
 }
 
 TEST_P(TerminalContract, TheWindowScrollsUpAndTheRowBelowItStays) {
-  fixture->run({}, [](Terminal& terminal, TerminalHands&) {
-    terminal.enterProgramMode(windowBottom);
-    terminal.clearScreen();
-    for (int row = 1; row <= windowBottom; ++row) putText(terminal, row, 1, std::to_string(row));
-    putText(terminal, 25, 1, "foot");
-    terminal.scrollWindowUp();
-    terminal.scrollWindowUp();
-    putText(terminal, windowBottom, 1, "new");
-    terminal.flush();
+  fixture->run({}, [](Screen& screen, StandardStreams&, TerminalHands&) {
+    screen.take(windowBottom);
+    screen.clear();
+    for (int row = 1; row <= windowBottom; ++row) putText(screen, row, 1, std::to_string(row));
+    putText(screen, 25, 1, "foot");
+    screen.scrollUp();
+    screen.scrollUp();
+    putText(screen, windowBottom, 1, "new");
+    screen.flush();
     return std::string();
   });
   EXPECT_EQ(fixture->row(1), "3");
@@ -94,32 +95,29 @@ TEST_P(TerminalContract, TheWindowScrollsUpAndTheRowBelowItStays) {
   EXPECT_EQ(fixture->row(25), "foot");
 }
 
-// Bytes for standard output and the bell reach a redirected output in their
-// order; when standard output is the screen, the bytes are dropped (only the
-// screen operations show anything there) and the bell is heard.
-TEST_P(TerminalContract, OutputBytesReachOnlyARedirectedOutputAndTheBellIsHeard) {
-  for (const bool redirected : {false, true}) {
-    TerminalSetUp setUp;
-    setUp.outputRedirected = redirected;
-    fixture->run(setUp, [](Terminal& terminal, TerminalHands&) {
-      terminal.enterProgramMode(windowBottom);
-      terminal.clearScreen();
-      putText(terminal, 1, 1, "screen");
-      terminal.writeOutput("out\r\n");
-      terminal.ringBell();
-      terminal.writeOutput("put");
-      putText(terminal, 2, 1, "more");
-      terminal.flush();
-      return std::string(terminal.outputRedirected() ? "redirected" : "screen");
-    });
-    EXPECT_EQ(fixture->row(1), "screen") << redirected;
-    EXPECT_EQ(fixture->row(2), "more") << redirected;
-    EXPECT_EQ(fixture->row(3), "") << redirected;
-    EXPECT_EQ(fixture->output(), redirected ? "out\r\n\aput" : "") << redirected;
-    const std::optional<int> bells = fixture->bellsHeard();
-    if (bells) {
-      EXPECT_EQ(*bells, redirected ? 0 : 1) << redirected;
-    }
+// Bytes for standard output reach it as they are, in their order, beside
+// what the screen shows; the screen's bell is heard there and adds nothing
+// to standard output.
+TEST_P(TerminalContract, OutputBytesReachStandardOutputAsTheyAreAndTheBellIsTheScreens) {
+  TerminalSetUp setUp;
+  setUp.outputRedirected = true;
+  fixture->run(setUp, [](Screen& screen, StandardStreams& streams, TerminalHands&) {
+    screen.take(windowBottom);
+    screen.clear();
+    putText(screen, 1, 1, "screen");
+    streams.writeOutput("out\r\n");
+    screen.ringBell();
+    streams.writeOutput(std::string("put\a\x01\0\xff", 7));
+    putText(screen, 2, 1, "more");
+    screen.flush();
+    return std::string();
+  });
+  EXPECT_EQ(fixture->row(1), "screen");
+  EXPECT_EQ(fixture->row(2), "more");
+  EXPECT_EQ(fixture->row(3), "");
+  EXPECT_EQ(fixture->output(), std::string("out\r\nput\a\x01\0\xff", 12));
+  if (const std::optional<int> bells = fixture->bellsHeard()) {
+    EXPECT_EQ(*bells, 1);
   }
 }
 
@@ -130,28 +128,28 @@ TEST_P(TerminalContract, ReadsAnswerArrivedTimedOutEndedOrInterrupted) {
     TerminalSteps steps;
     std::string seen;
   };
-  const auto keys = [](Terminal& terminal, TerminalHands& hands) {
-    terminal.enterProgramMode(windowBottom);
+  const auto keys = [](Screen& screen, StandardStreams& streams, TerminalHands& hands) {
+    screen.take(windowBottom);
     hands.typeKeys("a\r");
-    std::string seen = describe(terminal.readKey(-1));
-    seen += ", " + describe(terminal.readKey(-1));
-    return seen + ", " + describe(terminal.readKey(100));
+    std::string seen = describe(streams.readKey(-1));
+    seen += ", " + describe(streams.readKey(-1));
+    return seen + ", " + describe(streams.readKey(100));
   };
-  const auto keyBreak = [](Terminal& terminal, TerminalHands& hands) {
-    terminal.enterProgramMode(windowBottom);
+  const auto keyBreak = [](Screen& screen, StandardStreams& streams, TerminalHands& hands) {
+    screen.take(windowBottom);
     hands.pressBreak();
-    return describe(terminal.readKey(-1));
+    return describe(streams.readKey(-1));
   };
-  const auto bytes = [](Terminal& terminal, TerminalHands&) {
-    terminal.enterProgramMode(windowBottom);
-    std::string seen = describe(terminal.readInputByte());
-    seen += ", " + describe(terminal.readInputByte());
-    return seen + ", " + describe(terminal.readInputByte());
+  const auto bytes = [](Screen& screen, StandardStreams& streams, TerminalHands&) {
+    screen.take(windowBottom);
+    std::string seen = describe(streams.readInputByte());
+    seen += ", " + describe(streams.readInputByte());
+    return seen + ", " + describe(streams.readInputByte());
   };
-  const auto byteBreak = [](Terminal& terminal, TerminalHands& hands) {
-    terminal.enterProgramMode(windowBottom);
+  const auto byteBreak = [](Screen& screen, StandardStreams& streams, TerminalHands& hands) {
+    screen.take(windowBottom);
     hands.pressBreak();
-    return describe(terminal.readInputByte());
+    return describe(streams.readInputByte());
   };
   TerminalSetUp redirected;
   redirected.inputRedirected = true;
@@ -172,23 +170,23 @@ TEST_P(TerminalContract, ReadsAnswerArrivedTimedOutEndedOrInterrupted) {
 
 TEST_P(TerminalContract, DiscardingDropsTheKeysTypedSoFarButNoRedirectedByte) {
   EXPECT_EQ(fixture->run({},
-                         [](Terminal& terminal, TerminalHands& hands) {
-                           terminal.enterProgramMode(windowBottom);
+                         [](Screen& screen, StandardStreams& streams, TerminalHands& hands) {
+                           screen.take(windowBottom);
                            hands.typeKeys("ab");
-                           terminal.discardTypedKeys();
+                           streams.discardTypedKeys();
                            hands.typeKeys("c");
-                           std::string seen = describe(terminal.readKey(-1));
-                           return seen + ", " + describe(terminal.readKey(100));
+                           std::string seen = describe(streams.readKey(-1));
+                           return seen + ", " + describe(streams.readKey(100));
                          }),
             "arrived c, timedOut");
   TerminalSetUp redirected;
   redirected.inputRedirected = true;
   redirected.input = "xy";
   EXPECT_EQ(fixture->run(redirected,
-                         [](Terminal& terminal, TerminalHands&) {
-                           terminal.enterProgramMode(windowBottom);
-                           terminal.discardTypedKeys();
-                           return describe(terminal.readInputByte());
+                         [](Screen& screen, StandardStreams& streams, TerminalHands&) {
+                           screen.take(windowBottom);
+                           streams.discardTypedKeys();
+                           return describe(streams.readInputByte());
                          }),
             "arrived 120");
 }
@@ -197,14 +195,14 @@ TEST_P(TerminalContract, DiscardingDropsTheKeysTypedSoFarButNoRedirectedByte) {
 // the last output left it; a second restore changes nothing.
 TEST_P(TerminalContract, RestoreGivesTheConsoleBackWithTheCursorWhereOutputLeftIt) {
   for (const bool secondRestore : {false, true}) {
-    fixture->run({}, [&](Terminal& terminal, TerminalHands&) {
-      terminal.enterProgramMode(windowBottom);
-      terminal.clearScreen();
-      terminal.setCursorVisible(true);
-      terminal.setCursorVisible(false);
-      putText(terminal, 3, 4, "end");
-      terminal.restore();
-      if (secondRestore) terminal.restore();
+    fixture->run({}, [&](Screen& screen, StandardStreams&, TerminalHands&) {
+      screen.take(windowBottom);
+      screen.clear();
+      screen.showCursor(true);
+      screen.showCursor(false);
+      putText(screen, 3, 4, "end");
+      screen.restore();
+      if (secondRestore) screen.restore();
       return std::string();
     });
     EXPECT_TRUE(fixture->modesAsFound()) << secondRestore;
@@ -219,15 +217,15 @@ TEST_P(TerminalContract, RestoreGivesTheConsoleBackWithTheCursorWhereOutputLeftI
 TEST_P(TerminalContract, ANewWindowSizeEndsAKeyWaitAndIsToldAfterIt) {
   for (const ScreenSize size : {ScreenSize{60, 20}, ScreenSize{100, 30}}) {
     EXPECT_EQ(fixture->run({},
-                           [size](Terminal& terminal, TerminalHands& hands) {
-                             terminal.enterProgramMode(windowBottom);
+                           [size](Screen& screen, StandardStreams& streams, TerminalHands& hands) {
+                             screen.take(windowBottom);
                              hands.resizeWindow(size.width, size.height);
-                             const KeyRead got = terminal.readKey(-1);
-                             const ScreenSize now = terminal.screenSize();
+                             const KeyRead got = streams.readKey(-1);
+                             const ScreenSize now = screen.size();
                              return describe(got) + " " + std::to_string(now.width) + "x" +
                                     std::to_string(now.height);
                            }),
-              "interrupted " + std::to_string(size.width) + "x" + std::to_string(size.height));
+              "screenChanged " + std::to_string(size.width) + "x" + std::to_string(size.height));
   }
 }
 
@@ -236,7 +234,6 @@ class FakeTerminalFixture final : public TerminalFixture, public TerminalHands {
  public:
   std::string run(const TerminalSetUp& setUp, const TerminalSteps& steps) override {
     terminal_ = std::make_unique<FakeTerminal>();
-    terminal_->setScreenChangedFlag(&screenChanged_);
     terminal_->setOutputRedirected(setUp.outputRedirected);
     terminal_->setInputRedirected(setUp.inputRedirected);
     if (setUp.inputRedirected) {
@@ -244,7 +241,7 @@ class FakeTerminalFixture final : public TerminalFixture, public TerminalHands {
       // An input that never ends holds only a break for the fake to give.
       if (!setUp.inputEnds) terminal_->queueInterrupt();
     }
-    std::string seen = steps(*terminal_, *this);
+    std::string seen = steps(*terminal_, *terminal_, *this);
     terminal_->restore();
     return seen;
   }
@@ -259,14 +256,11 @@ class FakeTerminalFixture final : public TerminalFixture, public TerminalHands {
     return {terminal_->cursorRow(), terminal_->cursorColumn(), terminal_->cursorVisible()};
   }
   std::string output() override { return terminal_->output(); }
-  std::optional<int> bellsHeard() override {
-    return terminal_->outputRedirected() ? 0 : terminal_->bellsRung();
-  }
+  std::optional<int> bellsHeard() override { return terminal_->bellsRung(); }
   bool modesAsFound() override { return !terminal_->inProgramMode(); }
 
  private:
   std::unique_ptr<FakeTerminal> terminal_;
-  std::atomic<bool> screenChanged_{false};
 };
 
 INSTANTIATE_TEST_SUITE_P(Fake, TerminalContract,

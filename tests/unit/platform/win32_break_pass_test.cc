@@ -146,7 +146,7 @@ std::string runBrokenPass(int afterWrite, DWORD controlType, std::optional<Progr
   terminal.setHasScreen(false);
   BreakFlag breakRequested{false};
   startBreakMonitor(&breakRequested);
-  Console console(terminal, breakRequested);
+  Console console(terminal, terminal.screen(), breakRequested);
   ByteFile dataFile;
   Win32FileSystem windows;
   BreakingDisk disk(windows, afterWrite, controlType);

@@ -134,8 +134,7 @@ TEST_F(Win32BreakTest, RedirectedStreamsCarryTheirBytesAsTheyAre) {
   EXPECT_EQ(read, typed);
   EXPECT_EQ(terminal.readInputByte().status, InputStatus::ended);
 
-  terminal.writeOutput(std::string("x\r\n\n\xff", 5));
-  terminal.ringBell();
+  terminal.writeOutput(std::string("x\r\n\n\xff\a", 6));
   terminal.flush();
   EXPECT_EQ(streams.output(6), std::string("x\r\n\n\xff\a", 6));
 }
