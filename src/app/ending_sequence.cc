@@ -3,8 +3,6 @@
 #include <optional>
 #include <utility>
 
-#include "platform/process.h"
-
 namespace talliros {
 namespace {
 
@@ -49,7 +47,6 @@ ProgramEnd runEndingSequence(ProgramEnd end, Console& console, ByteFile& dataFil
   }
   if (end.reason() != EndReason::normal && console.bothStreamsAreConsole()) keyWait(console);
   console.restoreConsole();
-  stopBreakMonitor();
   return end;
 }
 

@@ -18,7 +18,10 @@ namespace talliros {
 //    a line end, then "Hit any key to return to system", the wait for one
 //    key and a line end; after a request to stop, which is never answered
 //    by waiting, only the first line end.
-// 4. The console and the system's break handling given back.
+// 4. The console given back. The break monitor's handlers are the
+//    process's own and end with it: they stay to the exit, so that a break
+//    key pressed in the last moment cannot end the process with another
+//    status than the one the run came to.
 // Returns the end the run came to at last, whose exit status the process
 // ends with.
 ProgramEnd runEndingSequence(ProgramEnd end, Console& console, ByteFile& dataFile);

@@ -13,7 +13,9 @@ namespace talliros {
 // program runs, and faults restore the console before the process dies.
 // Called once, first thing.
 void startBreakMonitor(std::atomic<bool>* breakFlag);
-// Gives the system's break handling and every handler back as found.
+// Gives the system's break handling and every handler back as found, for
+// a process that goes on without the monitor (the tests); a process that
+// ends keeps them to its exit.
 void stopBreakMonitor();
 
 // Gives any standard stream that the program was started without a null

@@ -84,20 +84,26 @@ void onFatalSignal(int signal) {
 
 // A signal that is ignored when the program starts (nohup, a background job
 // of a script, a trap that sets it aside) was set aside by whoever started
-// the program, and stays ignored for the whole run: no handler is put over
-// it, and the break key, a stop or a fault signal that comes is nothing.
+// the program, and stays ignored for the whole run: the handler taken over
+// it is put back at once, and the break key, a stop or a fault signal that
+// comes is nothing. One request a signal: the handler is put in place and
+// the disposition it replaced read in the same call. startBreakMonitor
+// blocks the signals meanwhile, and setting a blocked signal back to be
+// ignored discards one that came in between, so that none of them ever
+// reaches the handler.
 void install(int signal, void (*handler)(int), int flags) {
-  struct sigaction current {};
-  if (sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) return;
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
   action.sa_flags = flags;
   SavedHandler& saved = savedHandlers[savedCount];
-  if (sigaction(signal, &action, &saved.action) == 0) {
-    saved.signal = signal;
-    ++savedCount;
+  if (sigaction(signal, &action, &saved.action) != 0) return;
+  if (saved.action.sa_handler == SIG_IGN && handler != SIG_IGN) {
+    sigaction(signal, &saved.action, nullptr);
+    return;
   }
+  saved.signal = signal;
+  ++savedCount;
 }
 
 }  // namespace
@@ -137,6 +143,10 @@ void stopThisProcess() {
 void startBreakMonitor(std::atomic<bool>* breakFlag) {
   posix::theBreakFlag = breakFlag;
   if (posix::savedCount > 0) return;
+  sigset_t all;
+  sigset_t previous;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &previous);
   // No SA_RESTART: a wait for a key must end when the break key is pressed.
   for (int signal : posix::breakSignals) posix::install(signal, posix::onBreakSignal, 0);
   for (int signal : posix::fatalSignals) {
@@ -152,6 +162,7 @@ void startBreakMonitor(std::atomic<bool>* breakFlag) {
   // is seen all the same.
   posix::install(SIGTSTP, posix::onStopSignal, SA_RESTART);
   posix::install(SIGCONT, posix::onContinueSignal, SA_RESTART);
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
 void stopBreakMonitor() {
