@@ -307,7 +307,10 @@ class TerminalRun:
         while any(_alive(pid) for pid in waited_for) and time.monotonic() < deadline:
             time.sleep(POLL_SECONDS / 5)
         if self.server_pid and _alive(self.server_pid):
-            os.kill(self.server_pid, signal.SIGKILL)
+            try:
+                os.kill(self.server_pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
         if self.socket:  # the server leaves its socket behind
             try:
                 os.remove(self.socket)
