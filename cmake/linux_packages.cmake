@@ -1,18 +1,34 @@
 # The Linux packages (cpack in the Linux build): a Debian package,
 # talliros_<version>_<arch>.deb, and the same files as a .tar.gz for other
 # distributions, talliros-<version>-linux-<processor>.tar.gz. Each holds the
-# stripped program, its compressed manual page, and the copyright and
-# changelog files that Debian asks of every package; the build keeps its own
-# copy of the program with the debug information. lintian's overrides say
-# where the package differs from its rules on purpose.
+# stripped program (with no .comment section, which names only the
+# compiler), its compressed manual page, and the copyright file (in
+# Debian's machine-readable format) and the changelog that Debian asks of
+# every package; the build keeps its own copy of the program with the debug
+# information. Only the Debian package has lintian's overrides, which say
+# where it differs from lintian's rules on purpose; only the .tar.gz has
+# the text of the GNU C Library's licence, which a Debian system already
+# holds.
 include(GNUInstallDirs)
 
 set(TALLIROS_MAINTAINER "TALLIROS developers <talliros@example.org>")
 
-# The changelog's newest entry carries the project's version: a release adds
-# its entry at the top of packaging/linux/changelog.in.
-configure_file(${PROJECT_SOURCE_DIR}/packaging/linux/changelog.in
-  ${PROJECT_BINARY_DIR}/changelog @ONLY)
+# The static program holds the GNU C Library; the copyright file names its
+# version.
+execute_process(COMMAND getconf GNU_LIBC_VERSION OUTPUT_VARIABLE glibc
+  OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET RESULT_VARIABLE status)
+if(status EQUAL 0 AND glibc MATCHES "^glibc ([0-9.]+)$")
+  set(TALLIROS_GLIBC_VERSION ${CMAKE_MATCH_1})
+else()
+  set(TALLIROS_GLIBC_VERSION "of the build system")
+endif()
+configure_file(${PROJECT_SOURCE_DIR}/packaging/linux/copyright.in
+  ${PROJECT_BINARY_DIR}/copyright @ONLY)
+
+# The changelog is a file of its own: a release adds its entry at the top,
+# and earlier entries keep their versions and words.
+configure_file(${PROJECT_SOURCE_DIR}/packaging/linux/changelog ${PROJECT_BINARY_DIR}/changelog
+  COPYONLY)
 add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/changelog.gz
   COMMAND gzip -9 -n -f -k changelog
   DEPENDS ${PROJECT_BINARY_DIR}/changelog
@@ -22,13 +38,24 @@ add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/changelog.gz
 add_custom_target(talliros_changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/changelog.gz)
 
 install(TARGETS talliros RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# A stripping install (cpack's) also drops the .comment section, which
+# strip keeps.
+install(CODE "if(CMAKE_INSTALL_DO_STRIP)
+  execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment
+    \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/talliros\"
+    COMMAND_ERROR_IS_FATAL ANY)
+endif()")
 install(FILES ${TALLIROS_MANUAL_PAGE}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${PROJECT_SOURCE_DIR}/packaging/linux/copyright ${PROJECT_BINARY_DIR}/changelog.gz
+install(FILES ${PROJECT_BINARY_DIR}/copyright ${PROJECT_BINARY_DIR}/changelog.gz
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # Where lintian looks for the package's reasons to differ from its checks.
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/linux/lintian-overrides
-  DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME talliros)
+  DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME talliros
+  COMPONENT debian EXCLUDE_FROM_ALL)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/licenses/LGPL-2.1
+  DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT licence_texts EXCLUDE_FROM_ALL)
 
+include(cmake/package_common.cmake)
 set(CPACK_GENERATOR DEB TGZ)
 set(CPACK_PACKAGE_NAME talliros)
 set(CPACK_PACKAGE_FILE_NAME talliros-${PROJECT_VERSION}-linux-${CMAKE_SYSTEM_PROCESSOR})

@@ -1,18 +1,21 @@
 #!/usr/bin/env python3
 """What cpack makes for Windows users:
 
-    check_package.py CPACK CONFIG PROGRAM.exe OBJDUMP STRIP VERSION [EMULATOR]
+    check_package.py CPACK CONFIG PROGRAM.exe OBJDUMP STRIP VERSION SOURCE [EMULATOR]
 
 Runs CPACK with the build's CONFIG (CPackConfig.cmake) into a temporary
-folder and checks the one zip it makes, talliros-VERSION-windows-x86.zip: it
-holds exactly talliros.exe, README.txt and MANUAL.txt, at its top; its
-talliros.exe is the built PROGRAM stripped by STRIP (the same bytes but for
-the time stamp and the checksum that a strip writes anew), with no debug
-section left and a header for Windows 7 (OBJDUMP reads both), and, run by
-EMULATOR (Wine) when one is named, it holds a dialogue; the two texts
-are plain ASCII with CRLF line ends, README.txt names the version, and
-MANUAL.txt is the Windows manual (check_manual.py). Exit status 0 when all
-holds, 1 otherwise.
+folder and checks the one zip it makes, talliros-VERSION-windows-x86.zip,
+and the SHA-256 checksum file beside it. The zip holds exactly these, at
+its top: talliros.exe, the built PROGRAM stripped by STRIP (the same bytes
+but for the time stamp and the checksum that a strip writes anew), with
+no debug section left, a header for Windows 7 (OBJDUMP reads both) and its
+version resource, and, run by EMULATOR (Wine) when one is named, it holds
+a dialogue; README.txt, which names the version; MANUAL.txt, the Windows
+manual (check_manual.py); and SOURCE's LICENSE as LICENSE.txt, its
+changelog (packaging/linux/changelog) as CHANGES.txt and the notices of
+the libraries in the program (packaging/windows/THIRD-PARTY.txt) as
+THIRD-PARTY.txt. The texts are plain ASCII with CRLF line ends. Exit
+status 0 when all holds, 1 otherwise.
 """
 
 import os
@@ -26,9 +29,19 @@ import zipfile
 import check_exe
 import check_manual
 import dialogues
+import package_files
 
-TEXTS = ("README.txt", "MANUAL.txt")
+# The texts of the zip that are copies of the source's own files.
+COPIES = {
+    "LICENSE.txt": "LICENSE",
+    "CHANGES.txt": os.path.join("packaging", "linux", "changelog"),
+    "THIRD-PARTY.txt": os.path.join("packaging", "windows", "THIRD-PARTY.txt"),
+}
+TEXTS = ("README.txt", "MANUAL.txt") + tuple(COPIES)
 MEMBERS = {"talliros.exe"} | set(TEXTS)
+# The libraries whose notices go with every copy of the program.
+NOTICES = ("The MinGW-w64 runtime", "Copyright (c) 2009-2016 the mingw-w64 project",
+           "The winpthreads library", "Copyright (c) 2011-2016 mingw-w64 project")
 
 
 def text_problems(name, data):
@@ -55,7 +68,7 @@ def without_stamps(image):
     return bytes(image)
 
 
-def program_problems(zipped, program, objdump, strip, emulator, folder):
+def program_problems(zipped, program, objdump, strip, version, emulator, folder):
     found = []
     packaged = os.path.join(folder, "packaged.exe")
     stripped = os.path.join(folder, "stripped.exe")
@@ -70,20 +83,28 @@ def program_problems(zipped, program, objdump, strip, emulator, folder):
         found.append("its talliros.exe holds debug sections: %s" % ", ".join(sections))
     _, header = check_exe.problems(check_exe.dump_of(objdump, packaged))
     found += ["its talliros.exe: " + problem for problem in header]
+    found += ["its talliros.exe: " + problem
+              for problem in check_exe.version_problems(zipped, version)]
     if emulator:
         found += ["its talliros.exe: " + problem
                   for problem in dialogues.problems([emulator, packaged], folder, timeout=180)]
     return found
 
 
-def problems(archive, program, objdump, strip, version, emulator, folder):
+def problems(archive, program, objdump, strip, version, source, emulator, folder):
     names = archive.namelist()
     if set(names) != MEMBERS or len(names) != len(MEMBERS):
         return ["it holds %s, not %s" % (sorted(names), sorted(MEMBERS))]
-    found = program_problems(archive.read("talliros.exe"), program, objdump, strip, emulator,
-                             folder)
+    found = program_problems(archive.read("talliros.exe"), program, objdump, strip, version,
+                             emulator, folder)
     for name in TEXTS:
         found += text_problems(name, archive.read(name))
+    for name, original in COPIES.items():
+        with open(os.path.join(source, original), "rb") as text:
+            if archive.read(name) != text.read().replace(b"\n", b"\r\n"):
+                found.append("%s is not %s with CRLF line ends" % (name, original))
+    notices = archive.read("THIRD-PARTY.txt").decode("ascii", errors="replace")
+    found += ["THIRD-PARTY.txt lacks %r" % notice for notice in NOTICES if notice not in notices]
     if ("Version %s." % version).encode() not in archive.read("README.txt"):
         found.append("README.txt does not name version %s" % version)
     manual = archive.read("MANUAL.txt").decode("ascii", errors="replace")
@@ -93,22 +114,24 @@ def problems(archive, program, objdump, strip, version, emulator, folder):
 
 
 def main():
-    if len(sys.argv) not in (7, 8):
+    if len(sys.argv) not in (8, 9):
         sys.exit("usage: check_package.py CPACK CONFIG PROGRAM.exe OBJDUMP STRIP VERSION "
-                 "[EMULATOR]")
-    cpack, config, program, objdump, strip, version = sys.argv[1:7]
-    emulator = sys.argv[7] if len(sys.argv) == 8 else None
+                 "SOURCE [EMULATOR]")
+    cpack, config, program, objdump, strip, version, source = sys.argv[1:8]
+    emulator = sys.argv[8] if len(sys.argv) == 9 else None
     expected = "talliros-%s-windows-x86.zip" % version
     with tempfile.TemporaryDirectory(prefix="talliros-package-") as folder:
         subprocess.run([cpack, "--config", config, "-B", folder], check=True,
                        stdout=subprocess.DEVNULL)
-        zips = [name for name in os.listdir(folder) if name.endswith(".zip")]
+        zips = package_files.made(folder)
         if zips != [expected]:
             print("cpack made %s, not %s" % (zips or "no zip", expected))
             return 1
+        found = package_files.checksum_problems(folder)
         with zipfile.ZipFile(os.path.join(folder, expected)) as archive:
             print("%s holds %s" % (expected, ", ".join(archive.namelist())))
-            found = problems(archive, program, objdump, strip, version, emulator, folder)
+            found += problems(archive, program, objdump, strip, version, source, emulator,
+                              folder)
     for problem in found:
         print("%s: %s" % (expected, problem))
     return 1 if found else 0

@@ -14,6 +14,7 @@ import itertools
 import os
 import re
 import shutil
+import signal
 import subprocess
 import tempfile
 import time
@@ -284,6 +285,8 @@ class TerminalRun:
         test.addCleanup(shutil.rmtree, self.state, True)
         test.addCleanup(self._kill_server)
         self.socket = None
+        self.server_pid = None
+        self.pane_pid = None
 
     def tmux(self, *args):
         done = subprocess.run(["tmux", "-u", "-L", self.name, "-f", "/dev/null", *args],
@@ -293,8 +296,21 @@ class TerminalRun:
         return done.stdout.decode("utf-8", "replace")
 
     def _kill_server(self):
+        """Ends the private server and waits until it and what its pane ran
+        are gone: nothing of one test outlives it to touch another's files."""
+        waited_for = [self.server_pid] if self.server_pid else []
+        if self.pane_pid:
+            waited_for += [self.pane_pid] + _descendants(self.pane_pid)
         subprocess.run(["tmux", "-L", self.name, "kill-server"],
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        deadline = time.monotonic() + self.timeout
+        while any(_alive(pid) for pid in waited_for) and time.monotonic() < deadline:
+            time.sleep(POLL_SECONDS / 5)
+        if self.server_pid and _alive(self.server_pid):
+            try:
+                os.kill(self.server_pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
         if self.socket:  # the server leaves its socket behind
             try:
                 os.remove(self.socket)
@@ -313,10 +329,12 @@ class TerminalRun:
                   "set", "-g", "window-size", "manual", ";",
                   "set", "-g", "remain-on-exit", "on")
         self.socket = self.display("#{socket_path}")
+        self.server_pid = int(self.display("#{pid}"))
         size = self.display("#{pane_width},#{pane_height}")
         self.test.assertEqual(size, "%d,%d" % (self.width, self.height), "pane size")
         self.tmux("respawn-pane", "-k", "-t", "main", "-c", self.cwd,
                   " ".join(shell_quote(word) for word in env + command))
+        self.pane_pid = int(self.display("#{pane_pid}"))
 
     def _run_wrapped(self, command_line, environment):
         """The pane runs `command_line` (a shell's words, quoted) and the
@@ -439,6 +457,34 @@ class TerminalRun:
     def scroll_region(self):
         upper, lower = self.display("#{scroll_region_upper},#{scroll_region_lower}").split(",")
         return int(upper), int(lower)
+
+
+def _alive(pid):
+    """Whether process `pid` runs; a zombie, which nobody may reap here, does not."""
+    try:
+        with open("/proc/%d/stat" % pid) as stat:
+            return stat.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except OSError:
+        return False
+
+
+def _descendants(pid):
+    """The processes below `pid`, children first."""
+    children = {}
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open("/proc/%s/stat" % entry) as stat:
+                    parent = int(stat.read().rsplit(")", 1)[1].split()[1])
+            except (OSError, ValueError, IndexError):
+                continue
+            children.setdefault(parent, []).append(int(entry))
+    found, queue = [], list(children.get(pid, []))
+    while queue:
+        child = queue.pop(0)
+        found.append(child)
+        queue += children.get(child, [])
+    return found
 
 
 def _remove_tree(top):

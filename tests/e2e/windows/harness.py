@@ -6,9 +6,11 @@ build-windows/talliros.exe). The second program, which holds files open and
 sets attributes: $TALLIROS_FILE_HELPER, and the third, which runs the
 program in its console and does to that console what a terminal cannot
 send (key records, a new size): $TALLIROS_CONSOLE_HELPER (by default both
-in this folder's place in the program's build tree). Wine comes from PATH and
-runs in the caller's WINEPREFIX; without one, a private prefix is made for
-this process (wineboot -i, a few seconds) and removed at its end. Every Wine
+in this folder's place in the program's build tree). Wine comes from PATH
+and runs in the caller's WINEPREFIX (under ctest, the build's own prefix);
+never in the user's default one: without WINEPREFIX a private prefix is
+made for this process (wineboot -i, a few seconds) and removed at its end,
+once its wineserver and Wine processes are gone. Every Wine
 start runs with LANG=C.UTF-8 (the console shows "?" for the glyphs under
 other locales) and WINEDEBUG=-all, and one Windows process is kept alive
 for the whole run so that the wineserver stays warm: a cold start costs half
@@ -23,6 +25,7 @@ import atexit
 import os
 import shutil
 import subprocess
+import sys
 import tempfile
 import time
 import unittest
@@ -30,6 +33,8 @@ import unittest
 from common import harness as h
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+# Makes a prefix, and ends and removes one, waiting for its Wine processes.
+PREFIX_TOOL = os.path.join(HERE, "..", "..", "wine", "wine-prefix")
 
 
 def _program():
@@ -75,11 +80,11 @@ class _Wine:
         }
         self.keeper = None
         atexit.register(self.close)
-        if not os.path.isdir(os.path.join(self.prefix, "dosdevices")):
-            # A prefix made now, rather than by the first test's start, whose
-            # messages would mix with what the program writes.
-            subprocess.run([self.wine, "wineboot", "-i"], env=self.env, stdout=subprocess.DEVNULL,
-                           stderr=subprocess.DEVNULL, timeout=120, check=True)
+        # A prefix made now (once, when test files start together), rather
+        # than by the first test's start, whose messages would mix with what
+        # the program writes.
+        subprocess.run([sys.executable, PREFIX_TOOL, "make", self.prefix], env=self.env,
+                       stdout=subprocess.DEVNULL, timeout=300, check=True)
         drive_z = os.path.join(self.prefix, "dosdevices", "z:")
         if os.path.realpath(drive_z) != "/":
             raise AssertionError("drive Z: of %s is not the root directory" % self.prefix)
@@ -98,10 +103,10 @@ class _Wine:
                 self.keeper.kill()
                 self.keeper.wait()
         if self.private:
-            # The wineserver ends a few seconds after its last client and
-            # writes the registry: only then may the prefix go.
-            subprocess.run(["wineserver", "-w"], env=self.env, timeout=120)
-            shutil.rmtree(self.prefix, ignore_errors=True)
+            # The wineserver writes the registry as it ends: only once it
+            # and its Wine processes are gone may the prefix go.
+            subprocess.run([sys.executable, PREFIX_TOOL, "stop", self.prefix], env=self.env,
+                           stdout=subprocess.DEVNULL, timeout=300)
 
     def drives(self):
         """The drive letters that the prefix defines, in capitals."""
