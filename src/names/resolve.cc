@@ -25,6 +25,9 @@ struct Candidates {
   std::vector<Candidate> serving;
   std::vector<Candidate> others;
   FileFault failure = FileFault::none;
+  // Asked for by the typed spelling alone, which found an entry of the kind
+  // wanted: the capitals were not asked for.
+  bool typedOnly = false;
 };
 
 // One component of the path: the name rules' capitals, and the spelling
@@ -90,7 +93,7 @@ class Walk {
       return std::nullopt;
     };
 
-    Candidates asked = askedByName(directory, component, EntryKind::directory);
+    Candidates asked = askedByName(directory, component, EntryKind::directory, true);
     if (asked.failure != FileFault::none) return failed(asked.failure);
     for (const Candidate& candidate : asked.serving) {
       if (!order.isSpeltAsAsked(candidate.name)) break;
@@ -98,6 +101,11 @@ class Walk {
     }
     std::optional<Candidates> listed = listedCandidates(directory, component, EntryKind::directory);
     if (listed && listed->failure != FileFault::none) return failed(listed->failure);
+    if (!listed && asked.typedOnly) {
+      // No listing to go on with: the capitals are candidates too.
+      asked = askedByName(directory, component, EntryKind::directory);
+      if (asked.failure != FileFault::none) return failed(asked.failure);
+    }
     for (const Candidate& candidate : listed ? listed->serving : asked.serving) {
       if (auto settled = through(candidate)) return *settled;
     }
@@ -114,7 +122,7 @@ class Walk {
     if (capitals.empty()) return {EntryKind::directory, directory};
     const Component component{capitals,
                               path_.typedFileName.empty() ? capitals : path_.typedFileName};
-    Candidates asked = askedByName(directory, component, EntryKind::ordinaryFile);
+    Candidates asked = askedByName(directory, component, EntryKind::ordinaryFile, true);
     if (asked.failure != FileFault::none) return failed(asked.failure);
     const NameOrder order(component.typed, component.capitals);
     if (!asked.serving.empty() && order.isSpeltAsAsked(asked.serving.front().name)) {
@@ -171,9 +179,11 @@ class Walk {
   // The entries that the system finds by the typed spelling and by the
   // capitals, asked for by those names alone: an entry of exactly that
   // name is found without listing the directory, which may be searchable
-  // but not readable. A pattern names no entry.
-  Candidates askedByName(const std::string& directory, const Component& component,
-                         EntryKind wanted) {
+  // but not readable. A pattern names no entry. With `orTypedAlone`, an
+  // entry of the kind wanted spelt as typed, which comes first whatever
+  // else there is, ends the asking (the answer says so).
+  Candidates askedByName(const std::string& directory, const Component& component, EntryKind wanted,
+                         bool orTypedAlone = false) {
     Candidates candidates;
     if (isPattern(component.capitals)) return candidates;
     // The capitals are asked for too unless they were typed.
@@ -184,9 +194,18 @@ class Walk {
       if (isDiskFailure(entry.fault)) return {{}, {}, entry.fault};
       if (!entry.value) continue;
       add(candidates, standingNames(component, entry.value->names), *entry.value, wanted);
+      if (orTypedAlone && i == 0 && i + 1 < spellings && speltAsTyped(component, candidates)) {
+        candidates.typedOnly = true;
+        break;
+      }
     }
     sortBy(component, candidates);
     return candidates;
+  }
+
+  static bool speltAsTyped(const Component& component, const Candidates& candidates) {
+    return std::any_of(candidates.serving.begin(), candidates.serving.end(),
+                       [&](const Candidate& c) { return c.name == component.typed; });
   }
 
   // The entries of the directory's listing that the component stands for,

@@ -108,8 +108,9 @@ FileFault checkOpened(int fd, FileAccess access, std::int64_t& length) {
   if (access != FileAccess::readOnly && (status.st_mode & S_IWUSR) == 0) {
     return FileFault::accessDenied;
   }
-  const int flags = fcntl(fd, F_GETFL);
-  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) return faultFromErrno(errno);
+  // The open set no status flag but O_NONBLOCK, so clearing them all
+  // clears that one alone (the access mode is no status flag).
+  if (fcntl(fd, F_SETFL, 0) < 0) return faultFromErrno(errno);
   return FileFault::none;
 }
 
