@@ -1,6 +1,6 @@
 // Fuzzes the console's screen model and the prompted line input on screens
-// of every size, tiny ones included, through a fake terminal that checks
-// where the console puts its cursor.
+// of every size, tiny ones included, through a fake screen that checks
+// where the console puts its cursor and fake standard streams.
 //
 // Input: byte 0 and byte 1 choose the screen's width and height (0 means
 // the terminal does not say); byte 2 holds flags (bit 0: standard output
@@ -12,7 +12,8 @@
 // Byte 3 (the break key) never reaches the console: where it stands the wait
 // for a byte times out, or is interrupted without a break. Byte 4 and the two
 // bytes after it give the window a new size (chosen as bytes 0 and 1 choose
-// it), which interrupts the wait; the console draws the screen again.
+// it), which ends the wait as a changed screen; the console draws the screen
+// again.
 
 #include <algorithm>
 #include <cstddef>
@@ -23,7 +24,8 @@
 
 #include "console/console.h"
 #include "console/line_editor.h"
-#include "platform/terminal.h"
+#include "platform/screen.h"
+#include "platform/standard_streams.h"
 #include "platform/vt_keys.h"
 #include "termination/ending.h"
 
@@ -41,63 +43,71 @@ int chooseSide(unsigned char byte) {
   return 9 + byte % 90;
 }
 
-class FakeTerminal : public Terminal {
+// A screen that checks every place the console puts the cursor at.
+class FakeScreen : public Screen {
  public:
-  FakeTerminal(ScreenSize size, bool outputRedirected, bool inputRedirected, bool screen,
-               std::string_view keys, ScreenChangedFlag& screenChanged)
-      : screenChanged_(screenChanged),
-        size_(size),
-        width_(size.width > 0 ? size.width : 80),
-        height_(size.height > 0 ? size.height : 25),
-        outputRedirected_(outputRedirected),
-        inputRedirected_(inputRedirected),
-        screen_(screen),
-        keys_(keys) {}
+  explicit FakeScreen(ScreenSize size) { resize(size); }
 
-  bool outputRedirected() const override { return outputRedirected_; }
-  bool inputRedirected() const override { return inputRedirected_; }
-  bool hasScreen() const override { return screen_; }
-  ScreenSize screenSize() const override { return size_; }
-
-  void enterProgramMode(int windowBottom) override {
-    check(screen_);
-    check(windowBottom == lastWindowRow());
-  }
-  void setScrollWindow(int windowBottom) override {
-    check(screen_);
-    check(windowBottom == lastWindowRow());
-  }
+  ScreenSize size() const override { return size_; }
+  void take(int windowBottom) override { check(windowBottom == lastWindowRow()); }
+  void setScrollWindow(int windowBottom) override { check(windowBottom == lastWindowRow()); }
   void restore() override {}
 
-  void clearScreen() override {
-    check(screen_);
+  void clear() override {
     row_ = 1;
     column_ = 1;
   }
-  void moveCursor(int row, int column) override {
-    check(screen_);
+  void place(int row, int column) override {
     check(row >= 1 && row <= lastWindowRow());  // the bottom row stays blank
     check(column >= 1 && column <= width_);
     row_ = row;
     column_ = column;
   }
-  void putGlyph(unsigned char) override {
-    check(screen_);
+  void put(unsigned char) override {
     // Never at an unknown place, and never trusting the terminal's own wrap.
     check(row_ >= 1 && row_ <= lastWindowRow());
     check(column_ >= 1 && column_ <= width_);
     ++column_;
   }
-  void scrollWindowUp() override { check(screen_); }
-  void setCursorVisible(bool) override { check(screen_); }
-
-  void writeOutput(std::string_view) override {
-    // The screen's text goes through the screen operations.
-    check(outputRedirected_);
-  }
+  void scrollUp() override {}
+  void showCursor(bool) override {}
   void ringBell() override {}
-  void flush() override {}
+  void markEndOfOutput(int row, int column) override {
+    check(row >= 1 && row <= height_);
+    check(column >= 1 && column <= width_);
+  }
+  bool flush() override { return true; }
 
+  void resize(ScreenSize size) {
+    size_ = size;
+    width_ = size_.width > 0 ? size_.width : 80;
+    height_ = size_.height > 0 ? size_.height : 25;
+    row_ = 0;  // unknown until the console places the cursor again
+    column_ = 0;
+  }
+
+ private:
+  int lastWindowRow() const { return std::max(1, height_ - 1); }
+
+  ScreenSize size_{};
+  int width_ = 80;
+  int height_ = 25;
+  int row_ = 0;  // unknown until the console places the cursor
+  int column_ = 0;
+};
+
+// The typed bytes as a keyboard's keys or a redirected input's bytes.
+class FakeStreams : public StandardStreams {
+ public:
+  FakeStreams(bool outputRedirected, bool inputRedirected, std::string_view keys,
+              FakeScreen* screen)
+      : outputRedirected_(outputRedirected),
+        inputRedirected_(inputRedirected),
+        keys_(keys),
+        screen_(screen) {}
+
+  bool outputRedirected() const override { return outputRedirected_; }
+  bool inputRedirected() const override { return inputRedirected_; }
   KeyRead readKey(int timeoutMs) override {
     check(!inputRedirected_);
     return readVtKey(input_, timeoutMs, [this](int waitMs) { return nextByte(waitMs); });
@@ -106,20 +116,26 @@ class FakeTerminal : public Terminal {
     check(inputRedirected_);
     return nextByte(-1);
   }
+  bool screenChangedAtStep() override { return false; }
+  bool mayWaitForKey() const override { return true; }
   void discardTypedKeys() override {}
+  void writeOutput(std::string_view) override {
+    // The screen's text goes through the screen's operations.
+    check(outputRedirected_);
+  }
   void pause(int) override {}
 
  private:
-  int lastWindowRow() const { return std::max(1, height_ - 1); }
-
   ByteRead nextByte(int timeoutMs) {
     while (next_ < keys_.size()) {
       const auto byte = static_cast<unsigned char>(keys_[next_++]);
       if (byte == 4 && next_ + 2 <= keys_.size()) {
-        resize(static_cast<unsigned char>(keys_[next_]),
-               static_cast<unsigned char>(keys_[next_ + 1]));
+        const ScreenSize size{chooseSide(static_cast<unsigned char>(keys_[next_])),
+                              chooseSide(static_cast<unsigned char>(keys_[next_ + 1]))};
         next_ += 2;
-        return {InputStatus::interrupted, 0};
+        if (screen_ == nullptr) continue;
+        screen_->resize(size);
+        return {InputStatus::screenChanged, 0};
       }
       if (byte != 3) return {InputStatus::arrived, byte};
       return {timeoutMs >= 0 ? InputStatus::timedOut : InputStatus::interrupted, 0};
@@ -127,27 +143,12 @@ class FakeTerminal : public Terminal {
     return {InputStatus::arrived, 13};
   }
 
-  void resize(unsigned char width, unsigned char height) {
-    size_ = {chooseSide(width), chooseSide(height)};
-    width_ = size_.width > 0 ? size_.width : 80;
-    height_ = size_.height > 0 ? size_.height : 25;
-    row_ = 0;  // unknown until the console places the cursor again
-    column_ = 0;
-    screenChanged_.store(true);
-  }
-
-  ScreenChangedFlag& screenChanged_;
-  ScreenSize size_;
-  int width_;
-  int height_;
   bool outputRedirected_;
   bool inputRedirected_;
-  bool screen_;
   std::string_view keys_;
+  FakeScreen* screen_;
   std::size_t next_ = 0;
   VtInput input_;
-  int row_ = 0;  // unknown until the console places the cursor
-  int column_ = 0;
 };
 
 constexpr std::string_view prompts[] = {
@@ -167,9 +168,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view keys(reinterpret_cast<const char*>(data + 4), size - 4);
 
   BreakFlag breakRequested{false};
-  ScreenChangedFlag screenChanged{false};
-  FakeTerminal terminal(screenSize, flags & 1, flags & 2, (flags & 4) == 0, keys, screenChanged);
-  Console console(terminal, breakRequested, screenChanged);
+  FakeScreen screen(screenSize);
+  const bool hasScreen = (flags & 4) == 0;
+  FakeStreams streams(flags & 1, flags & 2, keys, hasScreen ? &screen : nullptr);
+  Console console(streams, hasScreen ? &screen : nullptr, breakRequested);
   if (flags & 32) console.clearScreen();
   const std::string printed(before & 0x7F, 'P');
   if (before & 0x80) {
