@@ -21,8 +21,8 @@ Console::Console(StandardStreams& streams, Screen* screen, BreakFlag& breakReque
   state_.outputRedirected = streams.outputRedirected();
   state_.inputRedirected = streams.inputRedirected();
   const ScreenSize size = screen != nullptr ? screen->size() : ScreenSize{80, 25};
-  state_.screenWidth = size.width > 0 ? size.width : 80;
-  state_.screenHeight = size.height > 0 ? size.height : 25;
+  state_.screenWidth = size.width;
+  state_.screenHeight = size.height;
   if (screen != nullptr) screen->take(windowBottom(state_));
 }
 

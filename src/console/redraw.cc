@@ -52,8 +52,8 @@ void Console::drawAgain(LineInEditor* editing) {
   if (!screenExists(state_)) return;
   Screen& screen = *state_.screen;
   const ScreenSize size = screen.size();
-  state_.screenWidth = size.width > 0 ? size.width : 80;
-  state_.screenHeight = size.height > 0 ? size.height : 25;
+  state_.screenWidth = size.width;
+  state_.screenHeight = size.height;
   const int bottom = windowBottom(state_);
   ScreenModel model(state_.screenWidth, state_.screenHeight, bottom);
   ConsoleState laidOut = layOutOn(model, state_, shown_);

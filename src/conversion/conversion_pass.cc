@@ -22,7 +22,7 @@ void runConversionPass(const ModelLayout& layout, const NamedEntry& named, Conso
       console.checkStep();
       const Position position = base + entryOffsetInBlock + 2 * i;
       console.checkStep();
-      const EntryBytes entry = readEntryAt(file, position);
+      const ChannelEntry entry = readEntryAt(file, position);
       console.checkStep();
       const ConvertedEntry converted = convertChannelEntry(entry.high, entry.low);
       if (converted.unsupportedChannel && !unsupportedNoticeShown) {
@@ -34,8 +34,7 @@ void runConversionPass(const ModelLayout& layout, const NamedEntry& named, Conso
       // valid channel, which no later run could repair, so whatever ends the
       // run (a break, a kill, a crash, a pulled medium) must find each entry
       // either as it was or converted.
-      writeEntryAt(file, position, {.low = converted.entry.low, .high = converted.entry.high},
-                   entry);
+      writeEntryAt(file, position, converted.entry, entry);
     }
   }
   console.checkStep();

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "names/name_rules.h"
 #include "termination/disk_failure.h"
 #include "termination/run_time_error.h"
 
@@ -9,8 +10,6 @@ namespace talliros {
 namespace {
 
 constexpr std::string_view forbiddenInNames = "\"+,:;<=>[]|";
-constexpr std::size_t maxNameLength = 8;
-constexpr std::size_t maxExtensionLength = 3;
 constexpr char defaultSeparator = '\\';
 
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
@@ -18,8 +17,6 @@ bool isSeparator(char c) { return c == '\\' || c == '/'; }
 bool isForbidden(unsigned char c) {
   return c < 0x20 || forbiddenInNames.find(static_cast<char>(c)) != std::string_view::npos;
 }
-
-char toCapital(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // A component of the path and the separator written before it.
 struct Segment {

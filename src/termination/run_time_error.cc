@@ -56,15 +56,14 @@ std::string_view baseName(std::string_view path) {
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-// 1 to 7 for the step files; 8 to 15, from the name, for any other file.
+// 1 to 7 for the step files. Every file that takes a step is one of them
+// (a source check holds the list to the files that raise), so 0 names none.
 unsigned fileNumber(std::string_view path) {
   const std::string_view name = baseName(path);
   for (std::size_t i = 0; i < stepFiles.size(); ++i) {
     if (stepFiles[i] == name) return static_cast<unsigned>(i + 1);
   }
-  unsigned sum = 0;
-  for (unsigned char c : name) sum = sum * 31 + c;
-  return 8 + sum % 8;
+  return 0;
 }
 
 }  // namespace
