@@ -183,8 +183,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(item.size() <= maxLineLength);
 
   const ConsoleState& state = console.state();
-  check(state.cursorRow >= 1 && state.cursorRow <= std::max(1, state.screenHeight - 1));
-  check(state.cursorColumn >= 1 && state.cursorColumn <= state.screenWidth + 1);
+  const ScreenModel& model = state.screen;
+  check(model.cursorRow() >= 1 && model.cursorRow() <= std::max(1, model.height() - 1));
+  check(model.cursorColumn() >= 1 && model.cursorColumn() <= model.width() + 1);
   console.restoreConsole();
   return 0;
 }

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "console/presenter.h"
+#include "console/screen_model.h"
 #include "platform/screen.h"
 #include "platform/standard_streams.h"
 #include "termination/call_site.h"
@@ -16,18 +18,16 @@
 namespace talliros {
 
 struct ConsoleState {
-  Screen* screen = nullptr;  // none: nothing is shown, and there is no echo
-  // Bytes gathered for a redirected standard output; none where the console
+  bool hasScreen = false;  // none: nothing is shown, and there is no echo
+  // Bytes gathered for a redirected standard output; none while the console
   // lays its dialogue out again and nothing goes there.
-  std::string* output = nullptr;
+  std::string* pendingOutput = nullptr;
   bool outputRedirected = false;
   bool inputRedirected = false;
-  int screenWidth = 80;   // W
-  int screenHeight = 25;  // H; rows 1 to H - 1 scroll, row H stays blank
-  // 1-based; cursorColumn W + 1 means the row was just filled and nothing has
-  // moved the cursor on yet.
-  int cursorRow = 1;
-  int cursorColumn = 1;
+  // What the screen shows, W x H cells; rows 1 to H - 1 scroll, row H stays
+  // blank. It holds the cursor (cursorColumn W + 1: the row was just filled
+  // and nothing has moved the cursor on yet) and whether it is shown.
+  ScreenModel screen{80, 25, 24};
   int outputColumn = 1;  // next column of a redirected standard output
 };
 
@@ -112,6 +112,9 @@ class Console {
   std::string rowBeforeCursor() const;
   // The terminal's cursor where the last output left it, for the shell.
   void leaveCursorForShell();
+  // Lays out again on the model what was shown since the last clear, at
+  // the size the screen has now, with `editing`, the line being edited.
+  void layOutAgain(LineInEditor* editing);
   // Reads W and H again and draws the screen again from the top as the
   // same dialogue, printed from its start at this size, would stand now:
   // what was shown since the last clear, laid out again under the fit rule
@@ -120,14 +123,15 @@ class Console {
   // text and its cursor. Later output follows the new size. Without a
   // screen nothing is drawn.
   void drawAgain(LineInEditor* editing = nullptr);
-  // Sends what was gathered: the bytes of a redirected output, then the
-  // screen's, with the end of the output (`editing`'s end while a line is
-  // being edited) marked on it. When the screen could not show them (it
-  // was someone else's until now), the screen is drawn again whole.
+  // Sends what was gathered: the bytes of a redirected output, then what
+  // the model shows, with the end of the output (`editing`'s end while a
+  // line is being edited) marked on it. When the screen could not show it
+  // (it was someone else's until now), the screen is drawn again whole.
   void flush(LineInEditor* editing = nullptr);
 
   StandardStreams& streams_;
   ConsoleState state_;
+  Presenter presenter_;
   BreakFlag& breakRequested_;
   std::string output_;        // for a redirected standard output, until the next flush
   std::vector<Shown> shown_;  // since the last clear

@@ -48,7 +48,7 @@ constexpr std::uint16_t codeSegment = 0x1F6B;
 // files that do raise.
 constexpr std::array<std::string_view, 7> stepFiles = {
     "flow.cc",        "conversion_pass.cc", "byte_file.cc",  "ending.cc",
-    "file_exists.cc", "full_path.cc",       "line_input.cc",
+    "file_exists.cc", "full_path.cc",       "console.cc",
 };
 
 std::string_view baseName(std::string_view path) {

@@ -92,8 +92,8 @@ TEST_F(LineInputTest, ALineThatReachesTheRightEdgeContinuesOnTheNextRow) {
   terminal.typeBytes(typed + "\r");
   EXPECT_EQ(console->promptForLine(prompt61), typed);
   EXPECT_EQ(terminal.screenText(), prompt61 + "? " + typed.substr(0, 17) + "\n" + typed.substr(17));
-  EXPECT_EQ(console->state().cursorRow, 3);
-  EXPECT_EQ(console->state().cursorColumn, 1);
+  EXPECT_EQ(console->state().screen.cursorRow(), 3);
+  EXPECT_EQ(console->state().screen.cursorColumn(), 1);
 
   // Taken back, the wrapped part goes from the screen again.
   start(false, false);
@@ -130,8 +130,8 @@ TEST_F(LineInputTest, EnterMidLineEndsTheLineFromTheCursorsRow) {
   terminal.pressKey(KeyCode::home);
   terminal.typeBytes("\r");
   EXPECT_EQ(console->promptForLine(prompt61), typed);
-  EXPECT_EQ(console->state().cursorRow, 2);
-  EXPECT_EQ(console->state().cursorColumn, 1);
+  EXPECT_EQ(console->state().screen.cursorRow(), 2);
+  EXPECT_EQ(console->state().screen.cursorColumn(), 1);
   console->printLine("next");
   EXPECT_EQ(terminal.rowTrimmed(2), "next" + typed.substr(21));
 }

@@ -38,8 +38,8 @@ TEST_F(ScreenTest, AnItemLongerThanTheRestOfTheRowStartsANewRow) {
   console->printText(name70);
   console->printLine(" not found");
   EXPECT_EQ(terminal.screenText(), "File " + name70 + "\n not found");
-  EXPECT_EQ(console->state().cursorRow, 3);
-  EXPECT_EQ(console->state().cursorColumn, 1);
+  EXPECT_EQ(console->state().screen.cursorRow(), 3);
+  EXPECT_EQ(console->state().screen.cursorColumn(), 1);
   EXPECT_EQ(terminal.output(), "");
 }
 
@@ -102,11 +102,11 @@ TEST_F(ScreenTest, ScrollingMovesTheWindowAndKeepsTheBottomRowBlank) {
   EXPECT_EQ(terminal.windowBottom(), 4);
   for (int i = 1; i <= 8; ++i) console->printLine("line " + std::to_string(i));
   EXPECT_EQ(terminal.screenText(), "line 6\nline 7\nline 8");
-  EXPECT_EQ(console->state().cursorRow, 4);
+  EXPECT_EQ(console->state().screen.cursorRow(), 4);
   // A line that wraps at the foot of the window scrolls it too.
   console->printLine(std::string(20, 'a') + "bb");
   EXPECT_EQ(terminal.screenText(), "line 8\n" + std::string(20, 'a') + "\nbb");
-  EXPECT_EQ(console->state().cursorRow, 4);
+  EXPECT_EQ(console->state().screen.cursorRow(), 4);
 }
 
 TEST_F(ScreenTest, ClearScreenBlanksEveryRowAndWritesNothingToStandardOutput) {

@@ -98,7 +98,7 @@ TEST(StopTest, WhatIsShownInTheBackgroundComesWithTheScreenDrawnAgain) {
   EXPECT_EQ(terminal.rowTrimmed(1), std::string(80, '$'));  // the shell's
   console.printLine("Process Complete");
   EXPECT_EQ(terminal.screenText(), "Processing\nProcess Complete");
-  EXPECT_EQ(console.state().cursorRow, 3);
+  EXPECT_EQ(console.state().screen.cursorRow(), 3);
   EXPECT_TRUE(terminal.inProgramMode());
 }
 
