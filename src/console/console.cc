@@ -46,7 +46,6 @@ Console::Console(StandardStreams& streams, Screen* screen, BreakFlag& breakReque
 void Console::clearScreen() {
   state_.screen.clear();
   shown_.clear();
-  flush();
 }
 
 void Console::show(Shown piece, LineView* line) {
@@ -54,18 +53,15 @@ void Console::show(Shown piece, LineView* line) {
   shown_.push_back(std::move(piece));
 }
 
-void Console::printText(std::string_view text) {
-  show({Shown::Kind::item, std::string(text)});
-  flush();
-}
+void Console::printText(std::string_view text) { show({Shown::Kind::item, std::string(text)}); }
 
 void Console::printLine(std::string_view text) {
   show({Shown::Kind::item, std::string(text)});
   show({Shown::Kind::lineEnd, {}});
-  flush();
 }
 
 void Console::checkStep() {
+  flush();
   if (streams_.screenChangedAtStep()) drawAgain();
   checkBreak(breakRequested_);
 }
@@ -97,15 +93,9 @@ void Console::restoreConsole() {
   presenter_.restore();
 }
 
-void Console::printRaw(std::string_view text) {
-  show({Shown::Kind::text, std::string(text)});
-  flush();
-}
+void Console::printRaw(std::string_view text) { show({Shown::Kind::text, std::string(text)}); }
 
-void Console::lineEndNow() {
-  show({Shown::Kind::lineEnd, {}});
-  flush();
-}
+void Console::lineEndNow() { show({Shown::Kind::lineEnd, {}}); }
 
 void Console::discardTypedKeys() { streams_.discardTypedKeys(); }
 
@@ -244,7 +234,7 @@ std::string Console::promptForLine(std::string_view prompt, CallSite site) {
     show({Shown::Kind::lineEnd, {}});
     // The screen, which showed the echo, gets its line end too.
     if (state_.outputRedirected && !state_.inputRedirected) show({Shown::Kind::screenLineEnd, {}});
-    flush();
+    flush();  // what the line ended, before the program goes on with it
     TakenItem taken = takeItem(line);
     if (taken.wellFormed) return std::move(taken.item);
     show({Shown::Kind::lineEnd, {}});

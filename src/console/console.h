@@ -68,10 +68,13 @@ class Console {
   const ConsoleState& state() const { return state_; }
   BreakFlag& breakFlag() { return breakRequested_; }
 
-  // Before every step of the flow and the pass: draws the screen again when
-  // it changed, then ends the program as a user break when one is pending.
+  // Before every step of the flow and the pass: sends what the last step
+  // showed, in one request to each stream, draws the screen again when it
+  // changed, then ends the program as a user break when one is pending.
   void checkStep();
 
+  // What these show is sent with the rest of the step's output: at the next
+  // step, before the next read of a key or a byte or a wait, and at the end.
   void clearScreen();
   void printText(std::string_view text);
   void printLine(std::string_view text);
@@ -84,7 +87,7 @@ class Console {
   void restoreConsole();
 
   // What the ending sequence says and waits for.
-  void printRaw(std::string_view text);  // at once, without the fit rule
+  void printRaw(std::string_view text);  // without the fit rule
   void lineEndNow();
   void discardTypedKeys();
   bool bothStreamsAreConsole() const;
@@ -110,8 +113,6 @@ class Console {
   TypedKey nextKey(LineInEditor& editing);
   // What the screen shows on the cursor's row before the cursor.
   std::string rowBeforeCursor() const;
-  // The terminal's cursor where the last output left it, for the shell.
-  void leaveCursorForShell();
   // Lays out again on the model what was shown since the last clear, at
   // the size the screen has now, with `editing`, the line being edited.
   void layOutAgain(LineInEditor* editing);

@@ -22,7 +22,7 @@ bool Presenter::present(ScreenModel& model) {
     forgotten_ = false;
     sent_.resize(model.width(), model.height(), model.windowBottom());
     screen.setScrollWindow(model.windowBottom());
-    screen.clear();
+    screen.clear();  // the cursor at 1,1, as in what was sent
     // Shown only while the editor waits, also when the terminal was given
     // back to someone else in between (a stop) and shows it now.
     screen.showCursor(model.cursorShown());
@@ -44,8 +44,10 @@ bool Presenter::present(ScreenModel& model) {
   // last column.
   const int row = model.cursorRow();
   const int column = std::min(model.cursorColumn(), model.width());
-  screen.place(row, column);
-  sent_.moveCursor(row, column);
+  if (row != sent_.cursorRow() || column != sent_.cursorColumn()) {
+    screen.place(row, column);
+    sent_.moveCursor(row, column);
+  }
   if (model.cursorShown() != sent_.cursorShown()) {
     screen.showCursor(model.cursorShown());
     sent_.setCursorShown(model.cursorShown());

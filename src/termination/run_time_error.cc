@@ -47,7 +47,7 @@ constexpr std::uint16_t codeSegment = 0x1F6B;
 // address. tests/source/check_statement_addresses.py holds this list to the
 // files that do raise.
 constexpr std::array<std::string_view, 7> stepFiles = {
-    "flow.cc",        "conversion_pass.cc", "byte_file.cc",  "ending.cc",
+    "flow.cc",        "conversion_pass.cc", "byte_file.cc", "ending.cc",
     "file_exists.cc", "full_path.cc",       "console.cc",
 };
 

@@ -69,6 +69,7 @@ TEST(StopTest, AtAStepCheckTheOutputGoesOnBelowWhatWasPrinted) {
   EXPECT_TRUE(terminal.stops()[0].cursorVisible);
   console.printLine("three");
   console.printLine("four");
+  console.checkStep();
   EXPECT_EQ(terminal.screenText(), "one\ntwothree\nfour");
   EXPECT_FALSE(terminal.cursorVisible());
   EXPECT_TRUE(terminal.inProgramMode());
@@ -97,6 +98,7 @@ TEST(StopTest, WhatIsShownInTheBackgroundComesWithTheScreenDrawnAgain) {
   console.checkStep();
   EXPECT_EQ(terminal.rowTrimmed(1), std::string(80, '$'));  // the shell's
   console.printLine("Process Complete");
+  console.checkStep();
   EXPECT_EQ(terminal.screenText(), "Processing\nProcess Complete");
   EXPECT_EQ(console.state().screen.cursorRow(), 3);
   EXPECT_TRUE(terminal.inProgramMode());
