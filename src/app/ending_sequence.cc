@@ -32,7 +32,7 @@ void keyWait(Console& console) {
   // Everything typed so far is dropped, a break key pressed again during
   // the pause included: only a key pressed from here on ends the wait.
   console.discardTypedKeys();
-  console.breakFlag().store(false);
+  console.breakRequested().store(false);
   console.waitForAnyKey();
   console.lineEndNow();
 }

@@ -1,6 +1,6 @@
 // The console: printing, the prompted line input (prompt, edit, take the
 // item, and again on a malformed line) and drawing the screen again. All
-// of it is laid out on the console's model of the screen; flush() hands
+// of it is laid out on the console's model of the screen; send() hands
 // the model to the presenter, which alone talks to the screen.
 
 #include "console/console.h"
@@ -10,9 +10,9 @@
 #include <utility>
 
 #include "console/item_rules.h"
+#include "console/layout.h"
 #include "console/line_editor.h"
 #include "console/line_view.h"
-#include "console/output.h"
 #include "termination/run_time_error.h"
 
 namespace talliros {
@@ -35,7 +35,7 @@ Key keyForRedirectedByte(unsigned char byte) {
 Console::Console(StandardStreams& streams, Screen* screen, BreakFlag& breakRequested)
     : streams_(streams), presenter_(screen), breakRequested_(breakRequested) {
   state_.hasScreen = presenter_.hasScreen();
-  state_.pendingOutput = &output_;
+  state_.pendingOutput = &pendingOutput_;
   state_.outputRedirected = streams.outputRedirected();
   state_.inputRedirected = streams.inputRedirected();
   const ScreenSize size = presenter_.size();
@@ -48,28 +48,28 @@ void Console::clearScreen() {
   shown_.clear();
 }
 
-void Console::show(Shown piece, LineView* line) {
+void Console::layOut(Shown piece, LineView* line) {
   applyShown(state_, piece, line);
   shown_.push_back(std::move(piece));
 }
 
-void Console::printText(std::string_view text) { show({Shown::Kind::item, std::string(text)}); }
+void Console::printText(std::string_view text) { layOut({Shown::Kind::item, std::string(text)}); }
 
 void Console::printLine(std::string_view text) {
-  show({Shown::Kind::item, std::string(text)});
-  show({Shown::Kind::lineEnd, {}});
+  layOut({Shown::Kind::item, std::string(text)});
+  layOut({Shown::Kind::lineEnd, {}});
 }
 
-void Console::checkStep() {
-  flush();
+void Console::betweenSteps() {
+  send();
   if (streams_.screenChangedAtStep()) drawAgain();
   checkBreak(breakRequested_);
 }
 
-void Console::flush(LineInEditor* editing) {
-  if (!output_.empty()) {
-    streams_.writeOutput(output_);
-    output_.clear();
+void Console::send(LineInEditor* editing) {
+  if (!pendingOutput_.empty()) {
+    streams_.writeOutput(pendingOutput_);
+    pendingOutput_.clear();
   }
   if (!state_.hasScreen) return;
   // Where the output ends: after the last byte shown (after a row just
@@ -89,13 +89,13 @@ void Console::restoreConsole() {
   // The terminal's cursor goes where the model says the last output left
   // it, so the shell's prompt comes there; a row just filled wraps first.
   if (state_.screen.cursorColumn() > state_.screen.width()) screenLineEnd(state_);
-  flush();
-  presenter_.restore();
+  send();
+  presenter_.giveBack();
 }
 
-void Console::printRaw(std::string_view text) { show({Shown::Kind::text, std::string(text)}); }
+void Console::printRaw(std::string_view text) { layOut({Shown::Kind::text, std::string(text)}); }
 
-void Console::lineEndNow() { show({Shown::Kind::lineEnd, {}}); }
+void Console::lineEndNow() { layOut({Shown::Kind::lineEnd, {}}); }
 
 void Console::discardTypedKeys() { streams_.discardTypedKeys(); }
 
@@ -104,7 +104,7 @@ bool Console::bothStreamsAreConsole() const {
 }
 
 void Console::pauseBeforeKeyWait() {
-  flush();
+  send();
   streams_.pause(keyWaitPauseMs);
 }
 
@@ -113,7 +113,7 @@ void Console::pauseBeforeKeyWait() {
 // followed while it waits.
 void Console::waitForAnyKey() {
   for (;;) {
-    flush();
+    send();
     const InputStatus status = streams_.readKey(-1).status;
     if (status == InputStatus::arrived || status == InputStatus::ended) return;
     if (status == InputStatus::screenChanged) drawAgain();
@@ -143,7 +143,7 @@ void Console::layOutAgain(LineInEditor* editing) {
     }
     // As it was typed: to its end, then the cursor to where editing ended.
     LineView view(state_, echo, rowBeforeCursor());
-    view.show(piece.text, piece.text.size());
+    view.layOut(piece.text, piece.text.size());
     applyShown(state_, piece, &view);
   }
   if (editing != nullptr) {
@@ -151,8 +151,8 @@ void Console::layOutAgain(LineInEditor* editing) {
     // Tab's stops are counted from where the line starts now.
     if (echo) line.tabOrigin = state_.screen.cursorColumn() - 1;
     LineView view(state_, echo, rowBeforeCursor());
-    view.show(line.text, line.text.size());
-    view.show(line.text, line.cursor);
+    view.layOut(line.text, line.text.size());
+    view.layOut(line.text, line.cursor);
     editing->view.takePlaceOf(view);
   }
   state_.outputColumn = outputColumn;
@@ -163,7 +163,7 @@ void Console::drawAgain(LineInEditor* editing) {
   if (!state_.hasScreen) return;
   layOutAgain(editing);
   presenter_.forget();
-  flush(editing);
+  send(editing);
 }
 
 // --- The line input ---
@@ -171,7 +171,7 @@ void Console::drawAgain(LineInEditor* editing) {
 // From the keyboard, or a redirected input's next byte.
 Console::TypedKey Console::nextKey(LineInEditor& editing) {
   for (;;) {
-    flush(&editing);
+    send(&editing);
     InputStatus status;
     Key key{};
     if (state_.inputRedirected) {
@@ -200,14 +200,14 @@ std::string Console::editLine(CallSite site) {
   line.tabOrigin = console.outputRedirected && !echo ? console.outputColumn - 1
                                                      : console.screen.cursorColumn() - 1;
   if (echo) console.screen.setCursorShown(true);
-  view.show(line.text, line.cursor);
+  view.layOut(line.text, line.cursor);
   for (;;) {
     const TypedKey read = nextKey(editing);
     const EditOutcome outcome =
         read.event == KeyEvent::key ? applyKey(line, read.key) : EditOutcome::editing;
     if (read.event != KeyEvent::key || outcome == EditOutcome::breakKey) {
       // The rest of the line is shown before the program ends.
-      show({Shown::Kind::editedLine, line.text, line.text.size()}, &view);
+      layOut({Shown::Kind::editedLine, line.text, line.text.size()}, &view);
       console.screen.setCursorShown(false);
       if (read.event == KeyEvent::breakPending) checkBreak(breakRequested_);
       if (read.event == KeyEvent::inputEnded && console.inputRedirected) {
@@ -216,30 +216,31 @@ std::string Console::editLine(CallSite site) {
       breakProgram();  // Ctrl+C typed, or the terminal is gone
     }
     if (outcome == EditOutcome::beep) beep(console);
-    view.show(line.text, line.cursor);
+    view.layOut(line.text, line.cursor);
     if (outcome == EditOutcome::accepted) break;
   }
-  show({Shown::Kind::editedLine, line.text, line.cursor}, &view);
+  layOut({Shown::Kind::editedLine, line.text, line.cursor}, &view);
   console.screen.setCursorShown(false);
   return line.text;
 }
 
 std::string Console::promptForLine(std::string_view prompt, CallSite site) {
   for (;;) {
-    show({Shown::Kind::text, std::string(prompt)});
-    show({Shown::Kind::text, "? "});
+    layOut({Shown::Kind::text, std::string(prompt)});
+    layOut({Shown::Kind::text, "? "});
     std::string line = editLine(site);
     // A redirected output holds the whole dialogue, the accepted line too.
-    if (state_.outputRedirected) show({Shown::Kind::text, line});
-    show({Shown::Kind::lineEnd, {}});
+    if (state_.outputRedirected) layOut({Shown::Kind::text, line});
+    layOut({Shown::Kind::lineEnd, {}});
     // The screen, which showed the echo, gets its line end too.
-    if (state_.outputRedirected && !state_.inputRedirected) show({Shown::Kind::screenLineEnd, {}});
-    flush();  // what the line ended, before the program goes on with it
+    if (state_.outputRedirected && !state_.inputRedirected)
+      layOut({Shown::Kind::screenLineEnd, {}});
+    send();  // what the line ended, before the program goes on with it
     TakenItem taken = takeItem(line);
     if (taken.wellFormed) return std::move(taken.item);
-    show({Shown::Kind::lineEnd, {}});
-    show({Shown::Kind::text, "Redo from start"});
-    show({Shown::Kind::lineEnd, {}});
+    layOut({Shown::Kind::lineEnd, {}});
+    layOut({Shown::Kind::text, "Redo from start"});
+    layOut({Shown::Kind::lineEnd, {}});
   }
 }
 

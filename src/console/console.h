@@ -66,12 +66,12 @@ class Console {
   Console& operator=(const Console&) = delete;
 
   const ConsoleState& state() const { return state_; }
-  BreakFlag& breakFlag() { return breakRequested_; }
+  BreakFlag& breakRequested() { return breakRequested_; }
 
   // Before every step of the flow and the pass: sends what the last step
   // showed, in one request to each stream, draws the screen again when it
   // changed, then ends the program as a user break when one is pending.
-  void checkStep();
+  void betweenSteps();
 
   // What these show is sent with the rest of the step's output: at the next
   // step, before the next read of a key or a byte or a wait, and at the end.
@@ -98,10 +98,10 @@ class Console {
   void waitForAnyKey();       // one key, not shown; a break ends it too
 
  private:
-  // Shows `piece` and keeps it for the screen to be drawn again: the one way
-  // that the print functions and the line input show anything. An edited
-  // line comes with its view.
-  void show(Shown piece, LineView* line = nullptr);
+  // Lays `piece` out and keeps it for the screen to be drawn again: the one
+  // way that the print functions and the line input show anything. An
+  // edited line comes with its view.
+  void layOut(Shown piece, LineView* line = nullptr);
   std::string editLine(CallSite site);
   // The next key for the editor: a wait that ends without one waits again,
   // after drawing the screen again when it changed.
@@ -128,14 +128,14 @@ class Console {
   // the model shows, with the end of the output (`editing`'s end while a
   // line is being edited) marked on it. When the screen could not show it
   // (it was someone else's until now), the screen is drawn again whole.
-  void flush(LineInEditor* editing = nullptr);
+  void send(LineInEditor* editing = nullptr);
 
   StandardStreams& streams_;
   ConsoleState state_;
   Presenter presenter_;
   BreakFlag& breakRequested_;
-  std::string output_;        // for a redirected standard output, until the next flush
-  std::vector<Shown> shown_;  // since the last clear
+  std::string pendingOutput_;  // for a redirected standard output, until the next send
+  std::vector<Shown> shown_;   // since the last clear
 };
 
 }  // namespace talliros

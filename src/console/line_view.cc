@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "console/output.h"
+#include "console/layout.h"
 
 namespace talliros {
 
@@ -26,7 +26,7 @@ LineView::Place LineView::placeOf(std::size_t index) const {
 
 bool LineView::inWindow(int row) const { return row >= 1 && row <= windowBottom(console_); }
 
-void LineView::show(const std::string& text, std::size_t cursor) {
+void LineView::layOut(const std::string& text, std::size_t cursor) {
   if (!echo_) return;
   if (bringCursorIntoWindow(cursor)) {
     layOutWindow();
@@ -78,7 +78,7 @@ void LineView::moveConsoleCursorTo(std::size_t cursor) {
 
 void LineView::leaveConsoleCursorAt(const std::string& text, std::size_t cursor) {
   if (!echo_) return;
-  show(text, cursor);
+  layOut(text, cursor);
   ScreenModel& screen = console_.screen;
   const bool endsAtRightEdge = cursor == text.size() && originColumn_ - 1 + cursor > 0 &&
                                screen.cursorColumn() == 1 && screen.cursorRow() > 1;

@@ -21,7 +21,7 @@ class LineView {
   LineView(ConsoleState& console, bool echo, std::string rowBefore);
 
   // Lays the line out and puts the console's cursor at index `cursor` of it.
-  void show(const std::string& text, std::size_t cursor);
+  void layOut(const std::string& text, std::size_t cursor);
   // Where the console goes on from when editing ends with the cursor at
   // `cursor`. A line that ends exactly at the right edge leaves its last row
   // just filled, as printed text does, so that no empty row follows it.

@@ -84,7 +84,7 @@ void Presenter::sendCells(const ScreenModel& model) {
   }
 }
 
-void Presenter::restore() {
+void Presenter::giveBack() {
   if (screen_ != nullptr) screen_->restore();
 }
 

@@ -32,7 +32,7 @@ class Presenter {
   // every row.
   void forget() { forgotten_ = true; }
   // Gives the screen back as it was found, the cursor where it stands.
-  void restore();
+  void giveBack();
 
  private:
   void sendCells(const ScreenModel& model);

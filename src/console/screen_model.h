@@ -46,7 +46,7 @@ class ScreenModel {
   void scrollWindow();
   void setCursorShown(bool shown) { cursorShown_ = shown; }
   void setWindowBottom(int windowBottom) { windowBottom_ = windowBottom; }
-  void ringBell() { ++events_.bells; }
+  void queueBell() { ++events_.bells; }
 
   // Where what the program shows ends (a row from 1 to the height, a
   // column from 1 to the width): the screen is given back there for a stop.

@@ -64,7 +64,7 @@ TEST_F(LineInputTest, EchoesOnTheScreenAndWritesTheDialogueToARedirectedOutput) 
     EXPECT_EQ(console->promptForLine("Name"), "one") << describe(c.streams);
     EXPECT_EQ(console->promptForLine("Name"), "two") << describe(c.streams);
     console->printLine("next");
-    console->checkStep();
+    console->betweenSteps();
     EXPECT_EQ(terminal.screenText(), c.screen) << describe(c.streams);
     EXPECT_EQ(terminal.output(), c.output) << describe(c.streams);
   }
@@ -110,7 +110,7 @@ TEST_F(LineInputTest, ALineEndingAtTheRightEdgeLeavesNoEmptyRow) {
   terminal.typeBytes(typed + "\r");
   EXPECT_EQ(console->promptForLine(prompt61), typed);
   console->printLine("next");
-  console->checkStep();
+  console->betweenSteps();
   EXPECT_EQ(terminal.screenText(), prompt61 + "? " + typed + "\nnext");
 }
 
@@ -122,7 +122,7 @@ TEST_F(LineInputTest, ALineThatWrapsAtTheFootOfTheWindowScrollsIt) {
   terminal.typeBytes("abcdefghijklmnopqrstuvwxy\r");
   EXPECT_EQ(console->promptForLine("Name"), "abcdefghijklmnopqrstuvwxy");
   console->printLine("next");
-  console->checkStep();
+  console->betweenSteps();
   EXPECT_EQ(terminal.screenText(), "Name? abcdefghijklmn\nopqrstuvwxy\nnext");
 }
 
@@ -136,7 +136,7 @@ TEST_F(LineInputTest, EnterMidLineEndsTheLineFromTheCursorsRow) {
   EXPECT_EQ(console->state().screen.cursorRow(), 2);
   EXPECT_EQ(console->state().screen.cursorColumn(), 1);
   console->printLine("next");
-  console->checkStep();
+  console->betweenSteps();
   EXPECT_EQ(terminal.rowTrimmed(2), "next" + typed.substr(21));
 }
 

@@ -37,7 +37,7 @@ TEST_F(ScreenTest, AnItemLongerThanTheRestOfTheRowStartsANewRow) {
   console->printText("File ");
   console->printText(name70);
   console->printLine(" not found");
-  console->checkStep();  // the step's output goes out at the next step
+  console->betweenSteps();  // the step's output goes out at the next step
   EXPECT_EQ(terminal.screenText(), "File " + name70 + "\n not found");
   EXPECT_EQ(console->state().screen.cursorRow(), 3);
   EXPECT_EQ(console->state().screen.cursorColumn(), 1);
@@ -50,7 +50,7 @@ TEST_F(ScreenTest, TheFitRuleHoldsOnARedirectedOutputToo) {
   console->printText(name70);
   console->printLine(" not found");
   console->printLine(std::string(100, 'x'));  // nothing wraps there
-  console->checkStep();
+  console->betweenSteps();
   EXPECT_EQ(terminal.output(),
             "File " + name70 + "\r\n not found\r\n" + std::string(100, 'x') + "\r\n");
   EXPECT_TRUE(terminal.screenBlank());
@@ -94,7 +94,7 @@ TEST_F(ScreenTest, AFullRowWrapsOnlyWhenTheNextByteArrives) {
     terminal = FakeTerminal();
     start();
     c.print(*console, full);
-    console->checkStep();
+    console->betweenSteps();
     EXPECT_EQ(terminal.screenText(), c.screen) << c.what;
   }
 }
@@ -104,12 +104,12 @@ TEST_F(ScreenTest, ScrollingMovesTheWindowAndKeepsTheBottomRowBlank) {
   start();
   EXPECT_EQ(terminal.windowBottom(), 4);
   for (int i = 1; i <= 8; ++i) console->printLine("line " + std::to_string(i));
-  console->checkStep();
+  console->betweenSteps();
   EXPECT_EQ(terminal.screenText(), "line 6\nline 7\nline 8");
   EXPECT_EQ(console->state().screen.cursorRow(), 4);
   // A line that wraps at the foot of the window scrolls it too.
   console->printLine(std::string(20, 'a') + "bb");
-  console->checkStep();
+  console->betweenSteps();
   EXPECT_EQ(terminal.screenText(), "line 8\n" + std::string(20, 'a') + "\nbb");
   EXPECT_EQ(console->state().screen.cursorRow(), 4);
 }
@@ -119,18 +119,18 @@ TEST_F(ScreenTest, ClearScreenBlanksEveryRowAndWritesNothingToStandardOutput) {
     terminal = FakeTerminal();
     start(redirected);
     console->printLine("before");
-    console->checkStep();
+    console->betweenSteps();
     terminal.place(25, 1);  // something on every row, the bottom one too
     terminal.put('Z');
     terminal.place(1, 1);
     terminal.put('A');
     const std::string outputBefore = terminal.output();
     console->clearScreen();
-    console->checkStep();
+    console->betweenSteps();
     EXPECT_TRUE(terminal.screenBlank()) << redirected;
     EXPECT_EQ(terminal.output(), outputBefore) << redirected;
     console->printLine("after");
-    console->checkStep();
+    console->betweenSteps();
     EXPECT_EQ(terminal.screenText(), redirected ? "" : "after");
   }
 }
@@ -147,7 +147,7 @@ TEST_F(ScreenTest, InitConsoleTakesTheScreenWithItsCursorHidden) {
   Console plain(noScreen, noScreen.screen(), breakRequested);
   EXPECT_FALSE(noScreen.inProgramMode());
   plain.printLine("x");
-  plain.checkStep();
+  plain.betweenSteps();
   EXPECT_EQ(noScreen.output(), "x\r\n");
   EXPECT_TRUE(noScreen.screenBlank());
 }

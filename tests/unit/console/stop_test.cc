@@ -62,14 +62,14 @@ TEST(StopTest, AtAStepCheckTheOutputGoesOnBelowWhatWasPrinted) {
   console.printLine("one");
   console.printText("two");
   terminal.requestStop();
-  console.checkStep();
+  console.betweenSteps();
   ASSERT_EQ(terminal.stops().size(), 1U);
   EXPECT_EQ(terminal.stops()[0].cursorRow, 2);
   EXPECT_EQ(terminal.stops()[0].cursorColumn, 4);
   EXPECT_TRUE(terminal.stops()[0].cursorVisible);
   console.printLine("three");
   console.printLine("four");
-  console.checkStep();
+  console.betweenSteps();
   EXPECT_EQ(terminal.screenText(), "one\ntwothree\nfour");
   EXPECT_FALSE(terminal.cursorVisible());
   EXPECT_TRUE(terminal.inProgramMode());
@@ -78,7 +78,7 @@ TEST(StopTest, AtAStepCheckTheOutputGoesOnBelowWhatWasPrinted) {
   // column W + 1 is no place on the screen.
   console.printText(std::string(80, 'x'));
   terminal.requestStop();
-  console.checkStep();
+  console.betweenSteps();
   ASSERT_EQ(terminal.stops().size(), 2U);
   EXPECT_EQ(terminal.stops()[1].cursorRow, 5);
   EXPECT_EQ(terminal.stops()[1].cursorColumn, 1);
@@ -93,12 +93,12 @@ TEST(StopTest, WhatIsShownInTheBackgroundComesWithTheScreenDrawnAgain) {
   Console& console = run.console;
   console.printLine("Processing");
   terminal.requestStop();
-  console.checkStep();
+  console.betweenSteps();
   terminal.continueInTheBackground();
-  console.checkStep();
+  console.betweenSteps();
   EXPECT_EQ(terminal.rowTrimmed(1), std::string(80, '$'));  // the shell's
   console.printLine("Process Complete");
-  console.checkStep();
+  console.betweenSteps();
   EXPECT_EQ(terminal.screenText(), "Processing\nProcess Complete");
   EXPECT_EQ(console.state().screen.cursorRow(), 3);
   EXPECT_TRUE(terminal.inProgramMode());

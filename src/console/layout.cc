@@ -1,4 +1,4 @@
-#include "console/output.h"
+#include "console/layout.h"
 
 #include "console/fit_rule.h"
 #include "console/line_view.h"
@@ -74,7 +74,7 @@ void beep(ConsoleState& console) {
   if (console.outputRedirected) {
     if (console.pendingOutput != nullptr) *console.pendingOutput += '\a';
   } else if (console.hasScreen) {
-    console.screen.ringBell();
+    console.screen.queueBell();
   }
 }
 
