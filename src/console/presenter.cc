@@ -34,10 +34,14 @@ bool Presenter::present(ScreenModel& model) {
     }
     // The window's rows move as the model's did; what scrolled in is sent
     // with the cells.
-    for (int i = 0; i < std::min(events.scrolls, model.windowBottom()); ++i) {
+    const int scrolls = std::min(events.scrolls, model.windowBottom());
+    for (int i = 0; i < scrolls; ++i) {
       screen.scrollUp();
       sent_.scrollWindow();
     }
+    // Where a screen leaves its cursor after a scroll is its own affair:
+    // the cursor is placed again below.
+    if (scrolls > 0) sent_.moveCursor(0, 0);
   }
   sendCells(model);
   // The cursor where the model has it; a row just filled keeps it on its

@@ -99,6 +99,30 @@ TEST_F(ScreenTest, AFullRowWrapsOnlyWhenTheNextByteArrives) {
   }
 }
 
+// What a step shows goes out whole at the next step, in one request, on
+// the screen and on a redirected output alike; a step that shows nothing
+// sends nothing.
+TEST_F(ScreenTest, AStepsOutputGoesOutInOneRequestAtTheNextStep) {
+  for (bool redirected : {false, true}) {
+    terminal = FakeTerminal();
+    start(redirected);
+    const int before = terminal.writesSent();
+    for (const char* line : {"one", "two", "three"}) console->printLine(line);
+    console->printText("File ");
+    console->printLine(name70);
+    EXPECT_EQ(terminal.writesSent(), before) << redirected;
+    EXPECT_EQ(terminal.output(), "") << redirected;
+    EXPECT_TRUE(terminal.screenBlank()) << redirected;
+    console->betweenSteps();
+    EXPECT_EQ(terminal.writesSent(), before + 1) << redirected;
+    EXPECT_EQ(terminal.output(), redirected ? "one\r\ntwo\r\nthree\r\nFile " + name70 + "\r\n" : "")
+        << redirected;
+    EXPECT_EQ(terminal.screenText(), redirected ? "" : "one\ntwo\nthree\nFile " + name70);
+    console->betweenSteps();
+    EXPECT_EQ(terminal.writesSent(), before + 1) << redirected;
+  }
+}
+
 TEST_F(ScreenTest, ScrollingMovesTheWindowAndKeepsTheBottomRowBlank) {
   terminal.setSize(20, 5);  // window: rows 1 to 4
   start();
