@@ -95,7 +95,7 @@ void Console::restoreConsole() {
 
 void Console::printRaw(std::string_view text) { layOut({Shown::Kind::text, std::string(text)}); }
 
-void Console::lineEndNow() { layOut({Shown::Kind::lineEnd, {}}); }
+void Console::printLineEnd() { layOut({Shown::Kind::lineEnd, {}}); }
 
 void Console::discardTypedKeys() { streams_.discardTypedKeys(); }
 

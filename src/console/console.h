@@ -88,7 +88,7 @@ class Console {
 
   // What the ending sequence says and waits for.
   void printRaw(std::string_view text);  // without the fit rule
-  void lineEndNow();
+  void printLineEnd();
   void discardTypedKeys();
   bool bothStreamsAreConsole() const;
   // False after a request to stop (SIGTERM, SIGHUP) or when the keyboard is
