@@ -37,8 +37,7 @@ void LineView::layOut(const std::string& text, std::size_t cursor) {
   for (std::size_t i = 0; i < last; ++i) {
     const auto [row, column] = placeOf(i);
     if (!inWindow(row)) continue;
-    screen.moveCursor(row, column);
-    screen.write(static_cast<unsigned char>(i < text.size() ? text[i] : ' '));
+    screen.writeAt(row, column, static_cast<unsigned char>(i < text.size() ? text[i] : ' '));
   }
   shownLength_ = text.size();
   moveConsoleCursorTo(cursor);
@@ -59,15 +58,14 @@ bool LineView::bringCursorIntoWindow(std::size_t cursor) {
 void LineView::layOutWindow() {
   ScreenModel& screen = console_.screen;
   for (int row = std::max(originRow_, 1); row <= windowBottom(console_); ++row) {
-    screen.moveCursor(row, 1);
-    for (int column = 1; column <= screen.width(); ++column) screen.write(' ');
+    for (int column = 1; column <= screen.width(); ++column) screen.writeAt(row, column, ' ');
   }
   // The columns before the line, on its first row, show what stood there.
   if (!inWindow(originRow_)) return;
-  screen.moveCursor(originRow_, 1);
   for (int column = 1; column < originColumn_; ++column) {
     const auto at = static_cast<std::size_t>(column - 1);
-    screen.write(static_cast<unsigned char>(at < rowBefore_.size() ? rowBefore_[at] : ' '));
+    screen.writeAt(originRow_, column,
+                   static_cast<unsigned char>(at < rowBefore_.size() ? rowBefore_[at] : ' '));
   }
 }
 

@@ -45,15 +45,19 @@ void ScreenModel::moveCursor(int row, int column) {
 }
 
 void ScreenModel::write(unsigned char byte) {
-  if (cursorRow_ >= 1 && cursorRow_ <= height_ && cursorColumn_ >= 1 && cursorColumn_ <= width_) {
-    const auto row = static_cast<std::size_t>(cursorRow_ - 1);
-    const auto column = static_cast<std::size_t>(cursorColumn_ - 1);
-    rows_[row][column] = static_cast<char>(byte);
-    written_[row][column] = '\1';
-  } else {
-    ++misplacedGlyphs_;
-  }
+  writeAt(cursorRow_, cursorColumn_, byte);
   ++cursorColumn_;
+}
+
+void ScreenModel::writeAt(int row, int column, unsigned char byte) {
+  if (row < 1 || row > height_ || column < 1 || column > width_) {
+    ++misplacedGlyphs_;
+    return;
+  }
+  const auto r = static_cast<std::size_t>(row - 1);
+  const auto c = static_cast<std::size_t>(column - 1);
+  rows_[r][c] = static_cast<char>(byte);
+  written_[r][c] = '\1';
 }
 
 void ScreenModel::scrollWindow() {

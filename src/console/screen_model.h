@@ -41,6 +41,8 @@ class ScreenModel {
   // Shows the byte at the cursor and moves it one column on, without a wrap
   // of its own: after the last column the cursor stands at W + 1.
   void write(unsigned char byte);
+  // Shows the byte in one cell and leaves the cursor where it stands.
+  void writeAt(int row, int column, unsigned char byte);
   // Rows 2 to the window's foot move up one; the foot is blank and the
   // cursor stands at its start; the rows below the window stay.
   void scrollWindow();
