@@ -32,6 +32,7 @@
 #include <ctime>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/cp437.h"
 #include "platform/posix/signals.h"
@@ -386,6 +387,7 @@ bool PosixTerminal::takeTerminalBack() {
     return false;
   }
   saved.givenAway = 0;
+  heldBuffer_.clear();  // the screen is drawn again whole: it shows what was held
   const bool cursorShown = cursorShown_;
   if (!saved.active) {
     // Given back for the stop: the shell may have changed the modes since,
@@ -464,29 +466,51 @@ void PosixTerminal::ringBell() {
 }
 
 // What the program must show while the terminal is given away (continued
-// in the background) waits until it is the program's again: the screen is
-// then drawn again whole, and what was gathered here goes.
+// in the background) is held, and the program goes on: a pass in the
+// background runs to its end instead of stopping half way for its
+// terminal. Once the terminal is the program's again the screen is drawn
+// again whole, which shows it.
 bool PosixTerminal::flush() {
   if (screenBuffer_.empty()) return true;
-  if (saved.givenAway) {
-    switch (waitForTheForeground()) {
-      case InFront::again:
-        screenBuffer_.clear();
-        takeTerminalBack();
-        return false;
-      case InFront::never: screenBuffer_.clear(); return true;
-      case InFront::asIfItWere: break;
-    }
+  if (saved.givenAway && !writesWhileAway_) {
+    heldBuffer_ += screenBuffer_;
+    screenBuffer_.clear();
+    return true;
   }
   if (!terminalGone(screenFd_)) writeAll(screenFd_, screenBuffer_);
   screenBuffer_.clear();
   return true;
 }
 
+// Only where the program would wait for its user, or end, does it wait for
+// the terminal: the job stops for it as for any output in the background.
+bool PosixTerminal::showHeld() {
+  flush();
+  if (heldBuffer_.empty() || !saved.givenAway) return true;
+  switch (waitForTheForeground()) {
+    case InFront::again:
+      heldBuffer_.clear();
+      takeTerminalBack();
+      return false;
+    case InFront::never: heldBuffer_.clear(); return true;
+    case InFront::asIfItWere:
+      // Nothing will ever bring the program to the front: what was held,
+      // and all that follows, is written as in the foreground.
+      writesWhileAway_ = true;
+      screenBuffer_ = std::move(heldBuffer_) + screenBuffer_;
+      heldBuffer_.clear();
+      flush();
+      return true;
+  }
+  return true;
+}
+
 PosixTerminal::InFront PosixTerminal::waitForTheForeground() {
   for (;;) {
-    if (mayDrive(screenFd_)) return InFront::again;
+    // Asked to stop (SIGTERM, or SIGHUP when the terminal was closed):
+    // nothing waits for it, and a hung-up terminal is never written to.
     if (posix::stopRequested) return InFront::never;
+    if (mayDrive(screenFd_)) return InFront::again;
     // As the system stops a background job that writes to its terminal:
     // the whole job stops, and the shell says it is stopped for the
     // terminal's output. In an orphaned process group the system discards
