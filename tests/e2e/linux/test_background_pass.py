@@ -51,7 +51,7 @@ def start_time(pid):
 
 @unittest.skipIf(shutil.which("strace") is None, "strace is not installed")
 class BackgroundPass(lx.ProgramTest):
-    def start_pass(self):
+    def start_pass(self, redirection=""):
         """The program run by an interactive shell, its pass slowed (strace
         holds each write of the data file) and sent to the background before
         it reaches the middle entry."""
@@ -61,8 +61,12 @@ class BackgroundPass(lx.ProgramTest):
         shell.timeout = 4 * h.TIMEOUT_SECONDS  # a slow pass
         shell.type("clear", "<Enter>")
         shell.wait_for(lambda screen: screen.row(1).rstrip() == "$", "the cleared shell")
-        shell.type(PROGRAM, "<Enter>")
-        shell.wait_for_rows([h.PROMPT], h.PROMPT_ROW, "the prompt")
+        shell.type(PROGRAM + redirection, "<Enter>")
+        if redirection:
+            shell.wait_for(lambda screen: os.path.exists(self.path("log")) and
+                           h.PROMPT.encode() in self.read_file("log"), "the prompt in the log")
+        else:
+            shell.wait_for_rows([h.PROMPT], h.PROMPT_ROW, "the prompt")
         shell._find_program()
         self.program = (shell.pid, start_time(shell.pid))
         self.trace = lx.slow_data_writes(self, shell.pid, 40, self.workdir)
@@ -110,6 +114,19 @@ class BackgroundPass(lx.ProgramTest):
         screen = shell.wait_for(lambda screen: any(NOTED.fullmatch(row.rstrip())
                                                    for row in screen.rows), "the status")
         self.assertIn("status 0", [row.rstrip() for row in screen.rows], str(screen))
+
+    def test_a_redirected_output_is_never_held(self):
+        """With the dialogue going to a file, nothing waits for the
+        terminal: the run ends in the background by itself."""
+        shell = self.start_pass(" >log")
+        self.wait_for_the_program_to_end()
+        self.assertNotIn("stopped by SIGTTOU", self.trace())
+        self.assertEqual(self.read_file("radio.f90"), h.converted(DATA, LAYOUT))
+        self.assertEqual(self.read_file("log").decode(),
+                         h.redirected_dialogue(["radio.f90"], h.crlf(cases.TK931HD_NOTICE)))
+        shell.type("jobs", "<Enter>")
+        shell.wait_for(lambda screen: re.fullmatch(r"\[1\]\+ +Done.*", answer_to_last(screen, "jobs")),
+                       "the job done")
 
     def test_the_terminal_closed_meanwhile(self):
         """Closed while the pass still runs, the run breaks at its next step
