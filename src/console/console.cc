@@ -79,6 +79,11 @@ void Console::flush(LineInEditor* editing) {
   }
 }
 
+void Console::showHeld() {
+  flush();
+  if (screenExists(state_) && !state_.screen->showHeld()) drawAgain();
+}
+
 void Console::leaveCursorForShell() {
   if (screenExists(state_)) {
     // The terminal's cursor goes where the model says the last output left
@@ -90,6 +95,7 @@ void Console::leaveCursorForShell() {
 }
 
 void Console::restoreConsole() {
+  showHeld();
   leaveCursorForShell();
   if (screenExists(state_)) state_.screen->restore();
 }
@@ -111,7 +117,7 @@ bool Console::bothStreamsAreConsole() const {
 }
 
 void Console::pauseBeforeKeyWait() {
-  flush();
+  showHeld();
   streams_.pause(keyWaitPauseMs);
 }
 

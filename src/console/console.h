@@ -125,6 +125,9 @@ class Console {
   // being edited) marked on it. When the screen could not show them (it
   // was someone else's until now), the screen is drawn again whole.
   void flush(LineInEditor* editing = nullptr);
+  // Before a wait for a key, and at the end: what the screen held while it
+  // was someone else's is shown first (the screen drawn again).
+  void showHeld();
 
   StandardStreams& streams_;
   ConsoleState state_;

@@ -39,7 +39,11 @@ Console::TypedKey Console::nextKey(LineInEditor& editing) {
       key = got.key;
     }
     if (status == InputStatus::arrived) return {KeyEvent::key, key};
-    if (status == InputStatus::ended) return {KeyEvent::inputEnded, {}};
+    // A break and the end of the input can come together (Ctrl+C ends the
+    // program feeding a pipe too): the break, which came first, is taken.
+    if (status == InputStatus::ended) {
+      return {breakRequested_.load() ? KeyEvent::breakPending : KeyEvent::inputEnded, {}};
+    }
     if (status == InputStatus::screenChanged) drawAgain(&editing);
     if (breakRequested_.load()) return {KeyEvent::breakPending, {}};
   }

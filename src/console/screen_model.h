@@ -45,6 +45,7 @@ class ScreenModel : public Screen {
   void ringBell() override {}
   void markEndOfOutput(int, int) override {}
   bool flush() override { return true; }
+  bool showHeld() override { return true; }
 
  private:
   int width_ = 1;

@@ -128,11 +128,20 @@ bool FakeTerminal::flush() {
   if (!pending_) return true;
   pending_ = false;
   if (inTheBackground_) {
-    inTheBackground_ = false;  // brought to the foreground: nothing was shown
-    return false;
+    held_ = true;
+    return true;
   }
   ++writesSent_;
   return true;
+}
+
+bool FakeTerminal::showHeld() {
+  flush();
+  if (!held_) return true;
+  held_ = false;
+  inTheBackground_ = false;  // brought to the foreground: nothing was shown
+  ++foregroundWaits_;
+  return false;
 }
 
 void FakeTerminal::fill(unsigned char byte) {

@@ -67,10 +67,13 @@ class FakeTerminal final : public ScreenModel, public StandardStreams {
   // The same stop asked for between reads: the next step check makes it.
   void requestStop();
   // Continued in the background after a stop: the shell writes over the
-  // screen (the grid filled with '$'), and the next flush that has anything
-  // to send shows nothing of it, waits until the program is in the
-  // foreground again and says that the screen must be drawn again.
+  // screen (the grid filled with '$'); what is flushed then is held, and
+  // the program goes on. The next showHeld that finds anything held waits
+  // until the program is in the foreground again and says that the screen
+  // must be drawn again.
   void continueInTheBackground();
+  // How many times showHeld waited for the foreground.
+  int foregroundWaits() const { return foregroundWaits_; }
   // SIGTERM or SIGHUP came: a key wait would end at once without a key.
   void askToStop() { askedToStop_ = true; }
   // Runs when an interrupt entry is popped, before it is returned: lets a
@@ -135,6 +138,7 @@ class FakeTerminal final : public ScreenModel, public StandardStreams {
   void ringBell() override;
   void markEndOfOutput(int row, int column) override;
   bool flush() override;
+  bool showHeld() override;
 
  private:
   struct ScriptEntry {
@@ -171,6 +175,8 @@ class FakeTerminal final : public ScreenModel, public StandardStreams {
   bool changedBetweenSteps_ = false;
   bool stopRequested_ = false;
   bool inTheBackground_ = false;
+  bool held_ = false;  // flushed in the background, not yet shown
+  int foregroundWaits_ = 0;
   bool askedToStop_ = false;
   int markRow_ = 1;
   int markColumn_ = 1;

@@ -55,6 +55,8 @@ class Win32Terminal final : public Screen, public StandardStreams {
   void ringBell() override;
   void markEndOfOutput(int, int) override {}  // nothing stops the program here
   bool flush() override;
+  // A console window is never someone else's: nothing is ever held.
+  bool showHeld() override { return true; }
 
  private:
   // The window where it stands now, and its colours; row 1 is its top row.

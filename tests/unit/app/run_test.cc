@@ -186,6 +186,26 @@ TEST_F(EndingTest, RedirectedInputThatEndsInsideALineIsAnError) {
             "Name? radio.b90\n" + report.substr(0, 80) + "\n" + report.substr(80));
 }
 
+// The break arrives just as the input ends (Ctrl+C ends the program feeding
+// the pipe too), seen by the input only once it has met the end: the
+// terminal here does not look at the flag. The break came first.
+TEST_F(EndingTest, ABreakThatComesWithTheEndOfTheInputIsABreak) {
+  for (const bool outputRedirected : {true, false}) {
+    startConsole(outputRedirected, true);
+    terminal.setBreakFlag(nullptr);
+    terminal.typeBytes("abc");
+    breakRequested = true;
+    const Ended ended = runToTheEnd([&] { console->promptForLine("Name", site); });
+    EXPECT_EQ(ended.reason, EndReason::userBreak) << "output redirected " << outputRedirected;
+    EXPECT_EQ(ended.exitStatus, 0);
+    if (outputRedirected) {
+      EXPECT_EQ(terminal.output(), "Name? *Break*");
+    } else {
+      EXPECT_EQ(terminal.screenText(), "Name? abc*Break*");
+    }
+  }
+}
+
 TEST_F(EndingTest, ABreakInTheEditorEndsRightAfterTheTypedCharacters) {
   // The cursor stands inside the line when the break comes: the rest of the
   // line is shown first. Then the key wait, on the console.
