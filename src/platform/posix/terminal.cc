@@ -342,9 +342,12 @@ void PosixTerminal::restore() {
 
 // While the terminal is given away the look is made at every step, so that
 // a job brought to the foreground without a signal (fg after bg) draws its
-// screen again at once.
-bool PosixTerminal::screenChangedAtStep() {
-  return (posix::screenSignalled != 0 || saved.givenAway != 0) && takeSignalledChanges();
+// screen again at once. A break typed on the terminal comes as a signal,
+// never as a byte to take out of its input.
+StepLook PosixTerminal::lookBetweenSteps() {
+  const bool changed =
+      (posix::screenSignalled != 0 || saved.givenAway != 0) && takeSignalledChanges();
+  return {changed, !posix::stopRequested && !terminalGone(STDIN_FILENO)};
 }
 
 void PosixTerminal::markEndOfOutput(int row, int column) {
@@ -498,12 +501,8 @@ PosixTerminal::InFront PosixTerminal::waitForTheForeground() {
   }
 }
 
-bool PosixTerminal::mayWaitForKey() const {
-  return !posix::stopRequested && !terminalGone(STDIN_FILENO);
-}
-
-KeyRead PosixTerminal::readKey(int timeoutMs) {
-  return readVtKey(keys_, timeoutMs, [this](int waitMs) { return waitForByte(waitMs); });
+KeyRead PosixTerminal::readKey() {
+  return readVtKey(keys_, -1, [this](int waitMs) { return waitForByte(waitMs); });
 }
 
 ByteRead PosixTerminal::readInputByte() {
