@@ -11,7 +11,7 @@ namespace talliros {
 
 enum class InputStatus {
   arrived,      // a key (or a byte) arrived
-  timedOut,     // nothing arrived within the time a wait inside the system's side gave
+  timedOut,     // a wait ended with nothing to hand up: read again
   ended,        // the input is at its end, or the console is gone
   interrupted,  // a break may be pending: the caller looks at it, then reads again
   // The screen must be drawn again: the window took a new size, or the

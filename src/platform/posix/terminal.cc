@@ -502,7 +502,7 @@ PosixTerminal::InFront PosixTerminal::waitForTheForeground() {
 }
 
 KeyRead PosixTerminal::readKey() {
-  return readVtKey(keys_, -1, [this](int waitMs) { return waitForByte(waitMs); });
+  return readVtKey(keys_, [this](int waitMs) { return waitForByte(waitMs); });
 }
 
 ByteRead PosixTerminal::readInputByte() {
