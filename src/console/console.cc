@@ -51,8 +51,14 @@ void Console::printLine(std::string_view text) {
 }
 
 void Console::checkStep() {
-  if (streams_.screenChangedAtStep()) drawAgain();
+  if (streams_.lookBetweenSteps().screenChanged) drawAgain();
   checkBreak(breakRequested_);
+}
+
+bool Console::mayWaitForKey() {
+  const StepLook look = streams_.lookBetweenSteps();
+  if (look.screenChanged) drawAgain();
+  return look.mayWaitForKey;
 }
 
 void Console::flush(LineInEditor* editing) {
@@ -127,7 +133,7 @@ void Console::pauseBeforeKeyWait() {
 void Console::waitForAnyKey() {
   for (;;) {
     flush();
-    const InputStatus status = streams_.readKey(-1).status;
+    const InputStatus status = streams_.readKey().status;
     if (status == InputStatus::arrived || status == InputStatus::ended) return;
     if (status == InputStatus::screenChanged) drawAgain();
     if (status == InputStatus::interrupted && breakRequested_.load()) return;

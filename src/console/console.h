@@ -89,8 +89,8 @@ class Console {
   void discardTypedKeys();
   bool bothStreamsAreConsole() const;
   // False after a request to stop (SIGTERM, SIGHUP) or when the keyboard is
-  // gone: a key wait would end at once.
-  bool mayWaitForKey() const { return streams_.mayWaitForKey(); }
+  // gone: a key wait would end at once. Looks as a step does.
+  bool mayWaitForKey();
   void pauseBeforeKeyWait();  // lets a key still held at the end go by
   void waitForAnyKey();       // one key, not shown; a break ends it too
 

@@ -34,7 +34,7 @@ Console::TypedKey Console::nextKey(LineInEditor& editing) {
       status = got.status;
       key = keyForRedirectedByte(got.value);
     } else {
-      const KeyRead got = streams_.readKey(-1);
+      const KeyRead got = streams_.readKey();
       status = got.status;
       key = got.key;
     }

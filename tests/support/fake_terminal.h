@@ -42,7 +42,7 @@ class FakeTerminal final : public ScreenModel, public StandardStreams {
   void setBreakFlag(const std::atomic<bool>* flag) { breakFlag_ = flag; }
 
   // --- The input script. readKey and readInputByte pop one entry each; an
-  // empty script ends (a readKey given a time times out instead). ---
+  // empty script ends. ---
   // One entry per byte: for readInputByte the byte, for readKey the key the
   // byte is on a keyboard (13 Enter, 27 Esc, 8 and 127 Backspace, 9 Tab,
   // 3 Ctrl+C, 10 a key that does nothing; every other byte types itself).
@@ -119,10 +119,9 @@ class FakeTerminal final : public ScreenModel, public StandardStreams {
   // --- StandardStreams ---
   bool outputRedirected() const override { return outputRedirected_; }
   bool inputRedirected() const override { return inputRedirected_; }
-  KeyRead readKey(int timeoutMs) override;
+  KeyRead readKey() override;
   ByteRead readInputByte() override;
-  bool screenChangedAtStep() override;
-  bool mayWaitForKey() const override { return !askedToStop_; }
+  StepLook lookBetweenSteps() override;
   void discardTypedKeys() override;
   void writeOutput(std::string_view bytes) override;
   void pause(int milliseconds) override;
@@ -153,7 +152,7 @@ class FakeTerminal final : public ScreenModel, public StandardStreams {
 
   // Records the moment and pops the next entry; a pending break comes first.
   // An empty script ends, or times out for a read that asked for a time.
-  ScriptEntry nextEntry(bool timesOut);
+  ScriptEntry nextEntry();
   void makeStop();
   void fill(unsigned char byte);  // every cell, as the shell's output would
 

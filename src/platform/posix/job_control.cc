@@ -31,13 +31,6 @@ posix::SavedTerminal& saved = posix::savedTerminal;
 
 }  // namespace
 
-// While the terminal is given away the look is made at every step, so that
-// a job brought to the foreground without a signal (fg after bg) draws its
-// screen again at once.
-bool PosixTerminal::screenChangedAtStep() {
-  return (posix::screenSignalled != 0 || saved.givenAway != 0) && takeSignalledChanges();
-}
-
 bool PosixTerminal::takeSignalledChanges() {
   posix::screenSignalled = 0;
   const bool resized = posix::windowResized != 0;

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "platform/break_monitor_stop.h"
 #include "platform/posix/signals.h"
 
 namespace talliros {

@@ -321,6 +321,16 @@ void PosixTerminal::restore() {
   if (saved.modesSaved) tcsetattr(saved.modeFd, gone ? TCSANOW : TCSADRAIN, &saved.modes);
 }
 
+// While the terminal is given away the look is made at every step, so that
+// a job brought to the foreground without a signal (fg after bg) draws its
+// screen again at once. A break typed on the terminal comes as a signal,
+// never as a byte to take out of its input.
+StepLook PosixTerminal::lookBetweenSteps() {
+  const bool changed =
+      (posix::screenSignalled != 0 || saved.givenAway != 0) && takeSignalledChanges();
+  return {changed, !posix::stopRequested && !terminalGone(STDIN_FILENO)};
+}
+
 void PosixTerminal::markEndOfOutput(int row, int column) {
   saved.markRow = row;
   saved.markColumn = column;
@@ -399,12 +409,8 @@ bool PosixTerminal::flush() {
   return true;
 }
 
-bool PosixTerminal::mayWaitForKey() const {
-  return !posix::stopRequested && !terminalGone(STDIN_FILENO);
-}
-
-KeyRead PosixTerminal::readKey(int timeoutMs) {
-  return readVtKey(keys_, timeoutMs, [this](int waitMs) { return waitForByte(waitMs); });
+KeyRead PosixTerminal::readKey() {
+  return readVtKey(keys_, [this](int waitMs) { return waitForByte(waitMs); });
 }
 
 ByteRead PosixTerminal::readInputByte() {

@@ -30,10 +30,9 @@ class PosixTerminal final : public Screen, public StandardStreams {
 
   bool outputRedirected() const override { return outputRedirected_; }
   bool inputRedirected() const override { return inputRedirected_; }
-  KeyRead readKey(int timeoutMs) override;
+  KeyRead readKey() override;
   ByteRead readInputByte() override;
-  bool screenChangedAtStep() override;
-  bool mayWaitForKey() const override;
+  StepLook lookBetweenSteps() override;
   void discardTypedKeys() override;
   void writeOutput(std::string_view bytes) override;
   void pause(int milliseconds) override;

@@ -16,6 +16,7 @@
 
 #include "console/console.h"
 #include "datafile/byte_file.h"
+#include "platform/break_monitor_stop.h"
 #include "platform/process.h"
 #include "support/break_key.h"
 #include "support/fake_file_system.h"

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <string>
 
+#include "platform/break_monitor_stop.h"
 #include "platform/process.h"
 
 namespace talliros {

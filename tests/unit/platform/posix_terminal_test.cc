@@ -80,7 +80,7 @@ TEST(PosixTerminal, InAnOrphanedGroupInTheBackgroundWhatIsShownIsWritten) {
         setpgid(other, other);
         tcsetpgrp(STDOUT_FILENO, other);
         raise(SIGCONT);  // continued while the other group has the terminal
-        std::string said = streams.screenChangedAtStep() ? "drawn again" : "left alone";
+        std::string said = streams.lookBetweenSteps().screenChanged ? "drawn again" : "left alone";
         putText(screen, 2, 1, "Process Complete");
         said += screen.flush() ? ", held" : ", not shown";
         said += screen.showHeld() ? ", shown" : ", to be drawn again";

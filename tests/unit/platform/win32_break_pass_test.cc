@@ -17,6 +17,7 @@
 #include "conversion/conversion_pass.h"
 #include "conversion/model_layout.h"
 #include "datafile/byte_file.h"
+#include "platform/break_monitor_stop.h"
 #include "platform/process.h"
 #include "platform/win32/file_system.h"
 #include "platform/win32/process.h"
