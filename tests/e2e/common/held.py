@@ -25,19 +25,27 @@ HOLD = "delay_%s=600s"  # ended long before: by ending strace
 class TracedRun:
     """The program through pipes with `typed` as its name, and strace attached
     once the prompt is read, with the options that options(run) gives; its
-    log goes to a file of its own."""
+    log goes to a file of its own. The command must become the program's
+    process, not start it beside itself."""
 
-    def __init__(self, test, command, cwd, env, options, typed, timeout):
+    def __init__(self, test, command, cwd, env, options, typed, timeout, names=None):
         self.test = test
         self.timeout = timeout
+        self.tracer = None
+        folder = tempfile.mkdtemp(prefix="talliros-held-")
+        test.addCleanup(_remove, folder)
+        self.log = os.path.join(folder, "trace")
         self.process = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                         stderr=subprocess.PIPE, cwd=cwd, env=env,
                                         start_new_session=True)
         test.addCleanup(self._end)
         self.output = h.read_until(self.process.stdout, h.PROMPT.encode(), timeout)
-        folder = tempfile.mkdtemp(prefix="talliros-held-")
-        test.addCleanup(_remove, folder)
-        self.log = os.path.join(folder, "trace")
+        # The child is the program, or Wine's process of it: its command line
+        # says so (`names`, a word of it).
+        if names is not None:
+            with open("/proc/%d/cmdline" % self.process.pid, "rb") as words:
+                line = words.read().decode(errors="replace")
+            test.assertIn(names, line, "the child is not the program")
         self.tracer = subprocess.Popen(
             ["strace", "-f", "-s", "100", "-o", self.log, "-p", str(self.process.pid)]
             + options(self),
@@ -103,8 +111,8 @@ class TracedRun:
             time.sleep(h.POLL_SECONDS)
 
     def _end(self):
-        for process in (self.tracer, self.process) if hasattr(self, "tracer") else (self.process,):
-            if process.poll() is None:
+        for process in (self.tracer, self.process):
+            if process is not None and process.poll() is None:
                 process.kill()
                 process.wait(self.timeout)
         for stream in (self.process.stdin, self.process.stdout, self.process.stderr):
