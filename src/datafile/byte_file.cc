@@ -77,15 +77,6 @@ std::int64_t offsetOf(Position position, CallSite site) {
 
 }  // namespace
 
-void openByteFile(ByteFile& file, std::string_view name, FileSystem& files, CallSite site) {
-  if (file.handle) raiseRunTimeError(errors::fileAlreadyOpen, site);
-  if (name.empty()) raiseRunTimeError(errors::badFileNameOrNumber, site);
-  FullPath path = resolveFullPath(name, files, site);
-  if (isPattern(path.fileName)) raiseRunTimeError(errors::badFileName, site);
-  ResolvedEntry entry = resolveTypedPath(path, files, site);
-  openByteFile(file, NamedEntry{std::move(path), std::move(entry)}, files, site);
-}
-
 void openByteFile(ByteFile& file, const NamedEntry& named, FileSystem& files, CallSite site) {
   if (file.handle) raiseRunTimeError(errors::fileAlreadyOpen, site);
   if (isPattern(named.path.fileName)) raiseRunTimeError(errors::badFileName, site);

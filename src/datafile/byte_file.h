@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <string_view>
 
 #include "names/file_exists.h"
 #include "platform/file_system.h"
@@ -56,10 +55,6 @@ struct EntryBytes {
 // it was found is "File not found", one whose directory is gone "Path not
 // found". At most one file is open at a time: `file` must be closed.
 void openByteFile(ByteFile& file, const NamedEntry& named, FileSystem& files,
-                  CallSite site = CallSite::here());
-
-// The same for a typed name, resolved here.
-void openByteFile(ByteFile& file, std::string_view name, FileSystem& files,
                   CallSite site = CallSite::here());
 
 // The entry whose low byte is at the position, read in one request; a byte

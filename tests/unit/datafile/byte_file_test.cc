@@ -80,8 +80,9 @@ class ByteFileTest : public ::testing::Test {
     if (file.handle) closeByteFile(file);
   }
 
+  // As the program opens a typed name: the existence test, then the open.
   ByteFile& open(std::string_view name, FileSystem& files) {
-    openByteFile(file, name, files);
+    openByteFile(file, fileExists(name, files), files);
     return file;
   }
 
@@ -202,10 +203,13 @@ TEST_F(ByteFileTest, RefusesNamesTheOpenCannotUse) {
     const char* name;
     const char* message;
   } rows[] = {
-      {"", "Bad file name or number"},       {"*.b90", "Bad file name"},
+      {"", "Bad file name"},  // an empty name asks for any file: a pattern
+      {"*.b90", "Bad file name"},
       {"d?ta.b90", "Bad file name"},  // the existence test would find data.b90
-      {"radiofile1.b90", "Bad file name"},   {"q:data.b90", "Device unavailable"},
-      {"nodir\\data.b90", "Path not found"}, {"data.b90\\x.b90", "Path not found"},
+      {"radiofile1.b90", "Bad file name"},
+      {"q:data.b90", "Device unavailable"},
+      {"nodir\\data.b90", "Path not found"},
+      {"data.b90\\x.b90", "Path not found"},
   };
   for (const auto& row : rows) {
     expectReport([&] { open(row.name, disk); }, row.message,
@@ -217,7 +221,8 @@ TEST_F(ByteFileTest, RefusesNamesTheOpenCannotUse) {
 TEST_F(ByteFileTest, OpensOneFileAtATime) {
   for (const char* name : {"data.b90", "other.b90"}) {
     open("data.b90", disk);
-    expectReport([&] { openByteFile(file, name, disk); }, "File already open", name);
+    expectReport([&] { openByteFile(file, fileExists(name, disk), disk); }, "File already open",
+                 name);
   }
   EXPECT_EQ(disk.names(here), std::vector<std::string>{"data.b90"});
   ByteFile& again = open("DATA.B90", disk);
@@ -308,7 +313,7 @@ TEST_F(ByteFileTest, OpensTheEntryTheExistenceTestFoundWithoutLookingAgain) {
   // one is not opened at all, nor made.
   disk.addFile(here + "LOCKED.B90", "lk", {.readOnly = true});
   FaultyFileSystem locked(disk);
-  const NamedEntry lockedEntry = findFile("locked.b90", locked);
+  const NamedEntry lockedEntry = fileExists("locked.b90", locked);
   const int lookups = locked.calls(FileCall::lookup);
   openByteFile(file, lockedEntry, locked);
   closeByteFile(file);
@@ -316,7 +321,7 @@ TEST_F(ByteFileTest, OpensTheEntryTheExistenceTestFoundWithoutLookingAgain) {
   EXPECT_EQ(locked.calls(FileCall::lookup), lookups);
 
   FaultyFileSystem missing(disk);
-  const NamedEntry missingEntry = findFile("new.b90", missing);
+  const NamedEntry missingEntry = fileExists("new.b90", missing);
   ASSERT_EQ(missingEntry.entry.kind, EntryKind::missing);
   const int before = missing.calls(FileCall::lookup);
   expectReport([&] { openByteFile(file, missingEntry, missing); }, "File not found", "missing");
@@ -331,7 +336,7 @@ TEST_F(ByteFileTest, AnotherEntryOfTheNameMadeBeforeTheOpenIsLeftAlone) {
   // that was found: the open still goes to the real path that was found,
   // and makes nothing there.
   disk.addFile(here + "radio.b90", "lower");
-  const NamedEntry found = findFile("radio.b90", disk);
+  const NamedEntry found = fileExists("radio.b90", disk);
   ASSERT_TRUE(found.isOrdinaryFile());
   struct Case {
     const char* what;
@@ -380,7 +385,7 @@ TEST_F(ByteFileTest, AnotherEntryOfTheNameMadeBeforeTheOpenIsLeftAlone) {
 
 TEST_F(ByteFileTest, ADirectoryGoneBeforeTheOpenIsAPathNotFound) {
   disk.addFile(here + "Sub\\radio.b90", "r");
-  const NamedEntry found = findFile("sub\\radio.b90", disk);
+  const NamedEntry found = fileExists("sub\\radio.b90", disk);
   ASSERT_TRUE(found.isOrdinaryFile());
   disk.remove(here + "Sub");
   expectReport([&] { openByteFile(file, found, disk); }, "Path not found", "directory gone");
