@@ -689,14 +689,14 @@ TEST_F(ByteFileTest, AnEntryTheLengthLimitWouldCutIsNotWrittenAtAll) {
   // it needs no put-back, which could fail as well (here it would).
   const struct {
     const char* what;
-    Position position;
     std::int64_t limit;  // the first offset the process may not write
+    Position position;
     bool written;
   } rows[] = {
       {"one byte past its low byte", 11, 11, false},
-      {"at its low byte", 11, 10, false},
+      {"at its low byte", 10, 11, false},
       {"past the end, one byte past its low byte", 151, 151, false},
-      {"right after it", 11, 12, true},
+      {"right after it", 12, 11, true},
   };
   for (const auto& row : rows) {
     disk.addFile(here + "data.b90", hundred);
