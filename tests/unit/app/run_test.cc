@@ -251,7 +251,7 @@ TEST_F(EndingTest, TheEndClosesTheDataFileAndReportsAFailingClose) {
   disk.addFile("C:\\RADIO.B90", "r");
   startConsole(true, true);
   Ended ended = runToTheEnd([&] {
-    openByteFile(dataFile, "radio.b90", disk);
+    openByteFile(dataFile, fileExists("radio.b90", disk), disk);
     writeEntryAt(dataFile, 1, {'w', 'x'}, {'r', 0});
     breakProgram();
   });
@@ -266,7 +266,7 @@ TEST_F(EndingTest, TheEndClosesTheDataFileAndReportsAFailingClose) {
   faulty.failCall(support::FileCall::close, 1, FileFault::accessDenied);
   startConsole(true, true);
   ended = runToTheEnd([&] {
-    openByteFile(dataFile, "radio.b90", faulty);
+    openByteFile(dataFile, fileExists("radio.b90", faulty), faulty);
     breakProgram();
   });
   EXPECT_EQ(ended.exitStatus, 255);
@@ -277,7 +277,7 @@ TEST_F(EndingTest, TheEndClosesTheDataFileAndReportsAFailingClose) {
   // On the console the key wait follows the report, as for any report.
   startConsole(false, false);
   faulty.failCall(support::FileCall::close, 2, FileFault::ioError);
-  runToTheEnd([&] { openByteFile(dataFile, "radio.b90", faulty); });
+  runToTheEnd([&] { openByteFile(dataFile, fileExists("radio.b90", faulty), faulty); });
   const std::string report = support::reportText("Device I/O error");
   EXPECT_TRUE(support::equalsWithAddresses(
       "\n" + report.substr(2, report.size() - 4) + "\n\nHit any key to return to system",

@@ -152,7 +152,7 @@ std::string runBrokenPass(int afterWrite, DWORD controlType, std::optional<Progr
   Win32FileSystem windows;
   BreakingDisk disk(windows, afterWrite, controlType);
   try {
-    runConversionPass(tk931Layout, findFile("RADIO.B90", disk), console, disk, dataFile);
+    runConversionPass(tk931Layout, fileExists("RADIO.B90", disk), console, disk, dataFile);
   } catch (ProgramEnd& raised) {
     end = std::move(raised);
   }
