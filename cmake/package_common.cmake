@@ -4,15 +4,17 @@
 # - the time that every file in a package carries: SOURCE_DATE_EPOCH when
 #   the environment of cpack sets it, else the time of the changelog's
 #   newest entry, so that one commit always gives the same packages;
+# - the modes of the packaged files: every folder and the program 0755,
+#   every other file 0644, whatever the builder's umask (package_modes.cmake);
 # - CPACK_PROJECT_CONFIG_FILE, which cpack reads once for each package it
 #   makes: the file configured from cpack_per_package.cmake.in.
-set(TALLIROS_CHANGELOG ${PROJECT_SOURCE_DIR}/packaging/linux/changelog)
 set(CPACK_PACKAGE_CHECKSUM SHA256)
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/package_modes.cmake)
 
-# The changelog's newest entry ends in " -- NAME <MAIL>  DATE" (RFC 2822).
-file(STRINGS ${TALLIROS_CHANGELOG} trailers REGEX "^ -- .*>  ")
+# The changelog's newest entry ends in " -- MAINTAINER  DATE" (RFC 2822).
+file(STRINGS ${TALLIROS_CHANGELOG} trailers REGEX "^ -- .*  ")
 list(GET trailers 0 newest)
-string(REGEX REPLACE "^ -- .*>  " "" newest_date "${newest}")
+string(REGEX REPLACE "^ -- .*  " "" newest_date "${newest}")
 execute_process(
   COMMAND ${Python3_EXECUTABLE} -c
     "import email.utils, sys; print(int(email.utils.parsedate_to_datetime(sys.argv[1]).timestamp()))"

@@ -77,6 +77,7 @@ class FakeScreen : public Screen {
     check(column >= 1 && column <= width_);
   }
   bool flush() override { return true; }
+  bool showHeld() override { return true; }
 
   void resize(ScreenSize size) {
     size_ = size;
@@ -108,16 +109,15 @@ class FakeStreams : public StandardStreams {
 
   bool outputRedirected() const override { return outputRedirected_; }
   bool inputRedirected() const override { return inputRedirected_; }
-  KeyRead readKey(int timeoutMs) override {
+  KeyRead readKey() override {
     check(!inputRedirected_);
-    return readVtKey(input_, timeoutMs, [this](int waitMs) { return nextByte(waitMs); });
+    return readVtKey(input_, [this](int waitMs) { return nextByte(waitMs); });
   }
   ByteRead readInputByte() override {
     check(inputRedirected_);
     return nextByte(-1);
   }
-  bool screenChangedAtStep() override { return false; }
-  bool mayWaitForKey() const override { return true; }
+  StepLook lookBetweenSteps() override { return {}; }
   void discardTypedKeys() override {}
   void writeOutput(std::string_view) override {
     // The screen's text goes through the screen's operations.

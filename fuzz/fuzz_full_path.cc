@@ -55,7 +55,6 @@ class FakeDrives : public FileSystem {
   OpenResult openFile(const std::string&, FileAccess) override {
     return {nullptr, FileFault::notFound};
   }
-  FileFault createFile(const std::string&) override { return FileFault::other; }
 
  private:
   std::optional<std::vector<std::string>> directory_;

@@ -85,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     };
     for (;;) {
       const std::size_t before = next;
-      const KeyRead got = readVtKey(input, -1, waitForByte);
+      const KeyRead got = readVtKey(input, waitForByte);
       if (got.status == InputStatus::ended) break;
       check(next > before || got.status == InputStatus::arrived);  // a read moves on
       if (got.status == InputStatus::arrived) apply(line, got.key);

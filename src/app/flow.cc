@@ -59,7 +59,7 @@ void runProgramFlow(Console& console, FileSystem& files, ByteFile& dataFile) {
   const std::string tag = modelTag(fileName);
   console.betweenSteps();
   const ModelLayout* model = modelOfTag(tag);
-  const NamedEntry found = findFile(fileName, files);
+  const NamedEntry found = fileExists(fileName, files);
   console.betweenSteps();
   // The dispatch's three slots: the TK-931 pass and the TK-931HD pass, for
   // the model the tag names, and the not-found report, which a missing file

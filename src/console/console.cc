@@ -62,8 +62,14 @@ void Console::printLine(std::string_view text) {
 
 void Console::betweenSteps() {
   send();
-  if (streams_.screenChangedAtStep()) drawAgain();
+  if (streams_.lookBetweenSteps().screenChanged) drawAgain();
   checkBreak(breakRequested_);
+}
+
+bool Console::mayWaitForKey() {
+  const StepLook look = streams_.lookBetweenSteps();
+  if (look.screenChanged) drawAgain();
+  return look.mayWaitForKey;
 }
 
 void Console::send(LineInEditor* editing) {
@@ -85,11 +91,25 @@ void Console::send(LineInEditor* editing) {
   if (!presenter_.present(screen)) drawAgain(editing);
 }
 
+bool Console::showHeld() {
+  send();
+  if (!state_.hasScreen || presenter_.showHeld()) return false;
+  drawAgain();
+  return true;
+}
+
 void Console::restoreConsole() {
   // The terminal's cursor goes where the model says the last output left
   // it, so the shell's prompt comes there; a row just filled wraps first.
-  if (state_.screen.cursorColumn() > state_.screen.width()) screenLineEnd(state_);
-  send();
+  const auto wrapFilledRow = [this] {
+    if (state_.screen.cursorColumn() > state_.screen.width()) screenLineEnd(state_);
+  };
+  wrapFilledRow();
+  // Drawn again whole, the model was laid out again without the wrap.
+  if (showHeld()) {
+    wrapFilledRow();
+    send();
+  }
   presenter_.giveBack();
 }
 
@@ -104,7 +124,7 @@ bool Console::bothStreamsAreConsole() const {
 }
 
 void Console::pauseBeforeKeyWait() {
-  send();
+  showHeld();
   streams_.pause(keyWaitPauseMs);
 }
 
@@ -114,7 +134,7 @@ void Console::pauseBeforeKeyWait() {
 void Console::waitForAnyKey() {
   for (;;) {
     send();
-    const InputStatus status = streams_.readKey(-1).status;
+    const InputStatus status = streams_.readKey().status;
     if (status == InputStatus::arrived || status == InputStatus::ended) return;
     if (status == InputStatus::screenChanged) drawAgain();
     if (status == InputStatus::interrupted && breakRequested_.load()) return;
@@ -179,12 +199,16 @@ Console::TypedKey Console::nextKey(LineInEditor& editing) {
       status = got.status;
       key = keyForRedirectedByte(got.value);
     } else {
-      const KeyRead got = streams_.readKey(-1);
+      const KeyRead got = streams_.readKey();
       status = got.status;
       key = got.key;
     }
     if (status == InputStatus::arrived) return {KeyEvent::key, key};
-    if (status == InputStatus::ended) return {KeyEvent::inputEnded, {}};
+    // A break and the end of the input can come together (Ctrl+C ends the
+    // program feeding a pipe too): the break, which came first, is taken.
+    if (status == InputStatus::ended) {
+      return {breakRequested_.load() ? KeyEvent::breakPending : KeyEvent::inputEnded, {}};
+    }
     if (status == InputStatus::screenChanged) drawAgain(&editing);
     if (breakRequested_.load()) return {KeyEvent::breakPending, {}};
   }

@@ -92,8 +92,8 @@ class Console {
   void discardTypedKeys();
   bool bothStreamsAreConsole() const;
   // False after a request to stop (SIGTERM, SIGHUP) or when the keyboard is
-  // gone: a key wait would end at once.
-  bool mayWaitForKey() const { return streams_.mayWaitForKey(); }
+  // gone: a key wait would end at once. Looks as a step does.
+  bool mayWaitForKey();
   void pauseBeforeKeyWait();  // lets a key still held at the end go by
   void waitForAnyKey();       // one key, not shown; a break ends it too
 
@@ -129,6 +129,10 @@ class Console {
   // line is being edited) marked on it. When the screen could not show it
   // (it was someone else's until now), the screen is drawn again whole.
   void send(LineInEditor* editing = nullptr);
+  // Before a wait for a key, and at the end: sends, and what the screen
+  // held while it was someone else's is seen first. True when the screen
+  // was drawn again whole for it.
+  bool showHeld();
 
   StandardStreams& streams_;
   ConsoleState state_;

@@ -64,6 +64,12 @@ bool Presenter::present(ScreenModel& model) {
   return false;
 }
 
+bool Presenter::showHeld() {
+  if (screen_ == nullptr || screen_->showHeld()) return true;
+  forget();
+  return false;
+}
+
 void Presenter::sendCells(const ScreenModel& model) {
   int nextRow = 0;  // where the screen's cursor stands after the last put, when known
   int nextColumn = 0;

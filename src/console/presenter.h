@@ -27,6 +27,11 @@ class Presenter {
   // sent is then forgotten, and the model must be laid out and presented
   // again.
   bool present(ScreenModel& model);
+  // Before a wait for a key and at the end: waits until what the screen
+  // held while it was someone else's can be seen. False when it must be
+  // drawn again whole for that: what was sent is then forgotten, and the
+  // model must be presented again.
+  bool showHeld();
   // What the screen shows is no longer what was sent (after a continue or
   // a new size): the next present sets the scroll window, clears and sends
   // every row.

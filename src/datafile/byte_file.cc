@@ -77,31 +77,18 @@ std::int64_t offsetOf(Position position, CallSite site) {
 
 }  // namespace
 
-void openByteFile(ByteFile& file, std::string_view name, FileSystem& files, CallSite site) {
-  if (file.handle) raiseRunTimeError(errors::fileAlreadyOpen, site);
-  if (name.empty()) raiseRunTimeError(errors::badFileNameOrNumber, site);
-  FullPath path = resolveFullPath(name, files, site);
-  if (isPattern(path.fileName)) raiseRunTimeError(errors::badFileName, site);
-  ResolvedEntry entry = resolveTypedPath(path, files, site);
-  openByteFile(file, NamedEntry{std::move(path), std::move(entry)}, files, site);
-}
-
 void openByteFile(ByteFile& file, const NamedEntry& named, FileSystem& files, CallSite site) {
   if (file.handle) raiseRunTimeError(errors::fileAlreadyOpen, site);
   if (isPattern(named.path.fileName)) raiseRunTimeError(errors::badFileName, site);
-  // The one entry that every request below goes to, and that the creation
-  // fills in when it is missing.
-  ResolvedEntry entry = named.entry;
-
   FileAccess access = FileAccess::readWrite;
-  bool created = false;
   for (;;) {
-    OpenResult opened = openResolved(files, entry, access);
+    OpenResult opened = openResolved(files, named.entry, access);
     const FileFault fault = opened.fault;
     if (fault == FileFault::none) {
       file.handle = std::move(opened.file);
       file.access = access;
       file.length = opened.length;
+      file.lengthLimit = opened.lengthLimit;
       file.written = false;
       return;
     }
@@ -122,33 +109,12 @@ void openByteFile(ByteFile& file, const NamedEntry& named, FileSystem& files, Ca
     if (const auto failure = diskFailureError(fault, DiskRequest::other)) {
       raiseRunTimeError(*failure, site);
     }
-    if (created) {
-      // The file made a moment ago is refused.
-      raiseRunTimeError(
-          fault == FileFault::notFound ? errors::fileNotFound : errors::pathFileAccessError, site);
-    }
     switch (fault) {
+      // Gone since the existence test found it: never made anew, which
+      // would be a data file the user never had, converted from nothing.
+      case FileFault::notFound: raiseRunTimeError(errors::fileNotFound, site);
       case FileFault::pathNotFound: raiseRunTimeError(errors::pathNotFound, site);
       case FileFault::noFreeHandle: raiseRunTimeError(errors::tooManyFiles, site);
-      case FileFault::notFound: {
-        // Missing, or gone since it was resolved: made anew at that same
-        // real path, never as another entry of the name.
-        const FileFault creation = files.createFile(entry.systemPath);
-        if (creation == FileFault::notFound || creation == FileFault::pathNotFound) {
-          raiseRunTimeError(errors::pathNotFound, site);  // its directory is gone
-        }
-        if (creation == FileFault::diskFull || creation == FileFault::noFreeHandle) {
-          raiseRunTimeError(errors::tooManyFiles, site);  // no directory entry to be had
-        }
-        if (creation != FileFault::none) {
-          raiseRunTimeError(diskFailureError(creation, DiskRequest::writing)
-                                .value_or(errors::pathFileAccessError),
-                            site);
-        }
-        entry.kind = EntryKind::ordinaryFile;
-        created = true;
-        continue;
-      }
       default: raiseRunTimeError(errors::pathFileAccessError, site);
     }
   }
@@ -173,6 +139,11 @@ void writeEntryAt(ByteFile& file, Position position, ChannelEntry entry, Channel
                   CallSite site) {
   const std::int64_t offset = offsetOf(position, site);
   const std::array<std::uint8_t, 2> bytes = {entry.low, entry.high};
+  // The system would cut the entry at the limit and take its low byte
+  // alone; not written at all, it needs no put-back that could fail too.
+  if (offset + static_cast<std::int64_t>(bytes.size()) > file.lengthLimit) {
+    closeAndRaise(file, errors::diskFull, site);
+  }
   const TransferResult written = file.handle->writeAt(offset, bytes);
   if (written.fault != FileFault::none) closeAndRaise(file, writeFailureError(written.fault), site);
   if (written.count == 0) closeAndRaise(file, errors::diskFull, site);

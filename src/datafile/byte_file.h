@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <string_view>
 
 #include "names/file_exists.h"
 #include "platform/file_system.h"
@@ -33,6 +32,9 @@ struct ByteFile {
   // The file's length as the system gave it at the open, and as the
   // program's own writes have grown it since.
   std::int64_t length = 0;
+  // The length the process may make a file, read once at the open: an
+  // entry that would reach past it is not written at all.
+  std::int64_t lengthLimit = noLengthLimit;
   // Whether anything was written since the open: then the file is put on
   // the medium before it is closed.
   bool written = false;
@@ -46,17 +48,13 @@ struct ChannelEntry {
   bool operator==(const ChannelEntry&) const = default;
 };
 
-// Opens the entry that a name resolved to into `file` for byte update,
-// creating it empty when it is missing (or gone since) at the real path it
-// resolved to; falls back to writing only and then to reading only when the
-// system refuses. A pattern is refused before any request. Every request of
-// the open goes to that one entry. At most one file is open at a time:
-// `file` must be closed.
+// Opens the entry that a name resolved to into `file` for byte update;
+// falls back to writing only and then to reading only when the system
+// refuses. A pattern is refused before any request. Every request of the
+// open goes to that one entry, and none makes a file: an entry gone since
+// it was found is "File not found", one whose directory is gone "Path not
+// found". At most one file is open at a time: `file` must be closed.
 void openByteFile(ByteFile& file, const NamedEntry& named, FileSystem& files,
-                  CallSite site = CallSite::here());
-
-// The same for a typed name, resolved here.
-void openByteFile(ByteFile& file, std::string_view name, FileSystem& files,
                   CallSite site = CallSite::here());
 
 // The entry whose low byte is at the position, read in one request; a byte
@@ -65,10 +63,12 @@ void openByteFile(ByteFile& file, std::string_view name, FileSystem& files,
 ChannelEntry readEntryAt(ByteFile& file, Position position, CallSite site = CallSite::here());
 
 // Writes the entry at the position in one request, lengthening the file
-// when it reaches past the end. `previous` is the entry as it was read:
-// when the medium fills up after taking only the low byte, the entry is
-// put back as it was (the file cut back to its old length where it grew)
-// and the write fails as "Disk full".
+// when it reaches past the end. An entry that would reach past the
+// process's limit on a file's length is not written: "Disk full" before
+// any request. `previous` is the entry as it was read: when the medium
+// fills up after taking only the low byte, the entry is put back as it was
+// (the file cut back to its old length where it grew) and the write fails
+// as "Disk full".
 void writeEntryAt(ByteFile& file, Position position, ChannelEntry entry, ChannelEntry previous,
                   CallSite site = CallSite::here());
 

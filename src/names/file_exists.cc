@@ -16,7 +16,7 @@ ResolvedEntry resolveTypedPath(const FullPath& path, FileSystem& files, CallSite
   return entry;
 }
 
-NamedEntry findFile(std::string_view name, FileSystem& files, CallSite site) {
+NamedEntry fileExists(std::string_view name, FileSystem& files, CallSite site) {
   FullPath path = resolveFullPath(name, files, site);
   if (path.fileName.empty()) {
     // A name of a directory asks whether it holds any ordinary file at all.
@@ -25,10 +25,6 @@ NamedEntry findFile(std::string_view name, FileSystem& files, CallSite site) {
   }
   ResolvedEntry entry = resolveTypedPath(path, files, site);
   return {std::move(path), std::move(entry)};
-}
-
-bool fileExists(std::string_view name, FileSystem& files, CallSite site) {
-  return findFile(name, files, site).isOrdinaryFile();
 }
 
 }  // namespace talliros

@@ -24,15 +24,14 @@ struct NamedEntry {
 ResolvedEntry resolveTypedPath(const FullPath& path, FileSystem& files,
                                CallSite site = CallSite::here());
 
-// The existence test: the name's full path, resolved once. Its file-name
-// part may be a pattern; an empty one asks for any ordinary file of the
-// directory (the pattern "*.*"). A name that matches nothing resolves to no
-// ordinary file, never to an error; the name rules can still refuse the
-// name ("Bad file name", "Device unavailable"), and a failing disk ends the
-// test with its error.
-NamedEntry findFile(std::string_view name, FileSystem& files, CallSite site = CallSite::here());
-
-// True when the disk holds an ordinary file that matches the name.
-bool fileExists(std::string_view name, FileSystem& files, CallSite site = CallSite::here());
+// The existence test: the name's full path, resolved once, and the entry it
+// names, which the conversion opens. The disk holds an ordinary file that
+// matches the name when isOrdinaryFile() says so. Its file-name part may be
+// a pattern; an empty one asks for any ordinary file of the directory (the
+// pattern "*.*"). A name that matches nothing resolves to no ordinary file,
+// never to an error; the name rules can still refuse the name ("Bad file
+// name", "Device unavailable"), and a failing disk ends the test with its
+// error.
+NamedEntry fileExists(std::string_view name, FileSystem& files, CallSite site = CallSite::here());
 
 }  // namespace talliros

@@ -115,8 +115,8 @@ class Walk {
  private:
   // The file name in its directory: the first ordinary file that stands
   // for it; when none does, the first entry of that name all the same, of
-  // its own kind; else where a file of the name the rules made would be
-  // created. An empty file name is the directory itself.
+  // its own kind; else where a file of the name the rules made would lie.
+  // An empty file name is the directory itself.
   ResolvedEntry fileIn(const std::string& directory) {
     const std::string& capitals = path_.fileName;
     if (capitals.empty()) return {EntryKind::directory, directory};

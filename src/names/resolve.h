@@ -23,8 +23,8 @@ enum class EntryKind {
 struct ResolvedEntry {
   EntryKind kind = EntryKind::missing;
   // The entry's own path in the system's terms. For a missing file: where
-  // the file of that name would be created (its real directory and the name
-  // as the rules produced it); empty for noDirectory and diskFailed.
+  // a file of that name would lie (its real directory and the name as the
+  // rules produced it); empty for noDirectory and diskFailed.
   std::string systemPath;
   // What the disk answered when it failed (diskFailed only).
   FileFault failure = FileFault::none;
@@ -47,7 +47,7 @@ struct ResolvedEntry {
 // ordinary file serves the file name but another entry of that name is
 // there, the entry is that one (directory or other); an empty file name
 // resolves to the directory itself. What cannot be found is missing (with
-// the path where the file of the name the rules made would be created) or
+// the path where a file of the name the rules made would lie) or
 // noDirectory; a failure of the disk in a lookup the walk needs ends it as
 // diskFailed.
 ResolvedEntry resolveEntry(const FullPath& path, FileSystem& files);

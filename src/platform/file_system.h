@@ -1,13 +1,15 @@
 #pragma once
 // The program's view of the disk: what only a system can answer about its
-// drives and directories, and the opening and creation of one file by its
-// path. Which entry a full path names is the name rules' choice
-// (names/resolve.h), made once from these answers; the existence test, the
-// open and the creation all work on that entry's path, so the file that was
-// tested is the file that is converted.
+// drives and directories, and the opening of one file by its path. Which
+// entry a full path names is the name rules' choice (names/resolve.h), made
+// once from these answers; the existence test and the open both work on
+// that entry's path, so the file that was tested is the file that is
+// converted. No file is ever made: a data file the user never had would be
+// converted from nothing.
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <span>
@@ -122,10 +124,17 @@ class OpenFile {
   virtual FileFault close() = 0;
 };
 
+// No limit on the length of a file the process writes.
+constexpr std::int64_t noLengthLimit = std::numeric_limits<std::int64_t>::max();
+
 struct OpenResult {
   std::unique_ptr<OpenFile> file;  // null unless fault is none
   FileFault fault;
   std::int64_t length = 0;  // the file's length when it was opened
+  // The length the process may make a file, as the system held it at the
+  // open: a write that reaches past it is cut there, or refused when it
+  // starts there or past it.
+  std::int64_t lengthLimit = noLengthLimit;
 };
 
 class FileSystem {
@@ -187,13 +196,10 @@ class FileSystem {
   // opened must be a regular file on a disk (not marked hidden or system,
   // where a system marks files so), checked on the handle the open got, so
   // that nothing put in the file's place since it was looked up is opened:
-  // else the open is refused with `other`. Nothing at the path gives notFound
-  // (or pathNotFound, where the system tells a missing directory apart).
+  // else the open is refused with `other`. It never makes a file: nothing at
+  // the path gives notFound when the path's directory is there, and
+  // pathNotFound when it is not.
   virtual OpenResult openFile(const std::string& path, FileAccess access) = 0;
-  // Creates an empty file at `path` and closes it again. Never follows a
-  // link and never takes an entry that is there already (that is refused
-  // with `other`).
-  virtual FileFault createFile(const std::string& path) = 0;
 };
 
 }  // namespace talliros

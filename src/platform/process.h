@@ -11,12 +11,8 @@ namespace talliros {
 // (from whatever thread or signal handler the system runs it on) and wakes
 // a key wait. The system's own break handling is kept away while the
 // program runs, and faults restore the console before the process dies.
-// Called once, first thing.
+// Called once, first thing; kept to the process's exit.
 void startBreakMonitor(std::atomic<bool>* breakFlag);
-// Gives the system's break handling and every handler back as found, for
-// a process that goes on without the monitor (the tests); a process that
-// ends keeps them to its exit.
-void stopBreakMonitor();
 
 // Gives any standard stream that the program was started without a null
 // device, so that no file the program opens can take its place (a data file

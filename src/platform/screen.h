@@ -41,11 +41,19 @@ class Screen {
   // the screen back with the cursor there; the end after a fatal signal
   // leaves it at the start of the row below.
   virtual void markEndOfOutput(int row, int column) = 0;
-  // Sends what was gathered. False when none of it could be shown, the
-  // screen having been someone else's until now (a job continued in the
-  // background and brought back to the foreground): the screen must then be
-  // drawn again whole.
+  // Sends what was gathered. While the screen is someone else's (a job
+  // continued in the background) it is held instead, and the program goes
+  // on: no wait for the screen ever holds up the work. False when none of
+  // it could be shown, the screen having been someone else's until now: it
+  // must then be drawn again whole.
   virtual bool flush() = 0;
+  // Before the program waits for a key or ends: what was held must be seen
+  // first, so this waits until the screen is the program's again (a job
+  // stops itself for its terminal, as for any output in the background).
+  // False when the screen must then be drawn again whole, which shows what
+  // was held; true when nothing was held, or nothing will ever show it (the
+  // program was asked to stop, or the screen is gone).
+  virtual bool showHeld() = 0;
 };
 
 }  // namespace talliros

@@ -130,13 +130,13 @@ std::optional<DecodedKey> decodeTerminalKey(std::string_view bytes, bool moreMay
   return DecodedKey{{KeyCode::noFunction}, 2};
 }
 
-KeyRead readVtKey(VtInput& input, int timeoutMs, const ByteWait& waitForByte) {
+KeyRead readVtKey(VtInput& input, const ByteWait& waitForByte) {
   for (;;) {
     if (auto decoded = decodeTerminalKey(input.pending, true)) {
       input.pending.erase(0, decoded->length);
       return {InputStatus::arrived, decoded->key};
     }
-    const ByteRead got = waitForByte(input.pending.empty() ? timeoutMs : escapeWaitMs);
+    const ByteRead got = waitForByte(input.pending.empty() ? -1 : escapeWaitMs);
     switch (got.status) {
       case InputStatus::arrived: {
         unsigned char byte = got.value;

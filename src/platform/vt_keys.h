@@ -44,9 +44,9 @@ struct VtInput {
 using ByteWait = std::function<ByteRead(int timeoutMs)>;
 
 // The next whole key, from what is pending and the bytes that waitForByte
-// delivers. timeoutMs bounds the wait for a key's first byte; the rest of a
-// sequence gets escapeWaitMs. A wait that ends without a byte otherwise is
-// handed up as it is, keeping what is pending.
-KeyRead readVtKey(VtInput& input, int timeoutMs, const ByteWait& waitForByte);
+// delivers. The wait for a key's first byte is as long as waitForByte makes
+// it; the rest of a sequence gets escapeWaitMs. A wait that ends without a
+// byte otherwise is handed up as it is, keeping what is pending.
+KeyRead readVtKey(VtInput& input, const ByteWait& waitForByte);
 
 }  // namespace talliros

@@ -11,15 +11,19 @@ Windows from Windows 7 on has, none of the compiler's run-time DLLs
 version resource, which Explorer shows under Properties, Details, is read
 from the file itself: it names the product, describes the file, gives
 VERSION as the file's and the product's version (both as text and in the
-fixed numbers) and holds the copyright. Exit status 0 when all holds, 1
-otherwise. The package check uses problems(), version_problems() and
-debug_sections() on the program in the zip.
+fixed numbers) and holds the copyright. Its manifest, read back from its
+resources too, has it run as the user who starts it (asInvoker), which
+turns off the file virtualization of a 32-bit program, names Windows 7,
+8, 8.1 and 10, and holds nothing else. Exit status 0 when all holds, 1
+otherwise. The package check uses problems(), version_problems(),
+manifest_problems() and debug_sections() on the program in the zip.
 """
 
 import re
 import struct
 import subprocess
 import sys
+import xml.etree.ElementTree
 
 # Part of every Windows since Windows NT; compared without regard to case,
 # as Windows looks them up.
@@ -60,10 +64,11 @@ FIXED_SIGNATURE = 0xFEEF04BD
 RESOURCE_TABLE = 2  # the data directory's entry for the resources
 
 
-def _resource_data(image, kind):
-    """The bytes of the first resource of `kind` (a numeric type) in a PE
-    image, or None: type, name and language directories in turn, each
-    taking its first entry."""
+def _resource_data(image, kind, name=None):
+    """The bytes of the resource of `kind` (a numeric type) and numeric
+    `name` in a PE image, or None: type, name and language directories in
+    turn, each taking its first entry (the first name when `name` is
+    None)."""
     (pe,) = struct.unpack_from("<I", image, 0x3C)
     sections, optional_size = struct.unpack_from("<2xH12xH", image, pe + 4)
     optional = pe + 24
@@ -92,6 +97,11 @@ def _resource_data(image, kind):
     if not found:
         return None
     target = found[0]
+    if name is not None:  # the name directory: the entry of that number
+        named = [t for ident, t in entries(root + (target & 0x7FFFFFFF)) if ident == name]
+        if not named:
+            return None
+        target = named[0]
     while target & 0x80000000:  # a subdirectory: the name, then the language
         target = entries(root + (target & 0x7FFFFFFF))[0][1]
     data_rva, size = struct.unpack_from("<II", image, root + target)
@@ -170,6 +180,55 @@ def version_problems(image, version):
     return found
 
 
+RT_MANIFEST = 24
+PROCESS_MANIFEST = 1  # the manifest that Windows reads when it starts a program
+ASM_V1 = "{urn:schemas-microsoft-com:asm.v1}"
+ASM_V3 = "{urn:schemas-microsoft-com:asm.v3}"
+COMPATIBILITY = "{urn:schemas-microsoft-com:compatibility.v1}"
+# The supportedOS IDs of Windows 7, 8, 8.1 and 10 (Windows 11 uses 10's).
+SUPPORTED_OS = {"{35138b9a-5d96-4fbd-8e2d-a2440225f93a}", "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",
+                "{1f676c76-80e1-4239-95bb-83d0f6d0da78}", "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"}
+# Every element the manifest may hold: the execution level and the systems,
+# nothing that changes how the program runs (no code page, no DPI setting).
+MANIFEST_ELEMENTS = {
+    ASM_V1 + "assembly", ASM_V3 + "trustInfo", ASM_V3 + "security",
+    ASM_V3 + "requestedPrivileges", ASM_V3 + "requestedExecutionLevel",
+    COMPATIBILITY + "compatibility", COMPATIBILITY + "application", COMPATIBILITY + "supportedOS"}
+
+
+def manifest_problems(image):
+    """The program's manifest, read back from its resources: it runs as
+    the user who starts it (asInvoker, no UI access), which turns off the
+    file virtualization of a 32-bit program, names the four systems, and
+    holds nothing else."""
+    try:
+        data = _resource_data(image, RT_MANIFEST, PROCESS_MANIFEST)
+    except (ValueError, struct.error) as problem:
+        return ["its resources cannot be read: %s" % problem]
+    if data is None:
+        return ["it has no manifest (resource 1 of type 24)"]
+    try:
+        root = xml.etree.ElementTree.fromstring(data)
+    except xml.etree.ElementTree.ParseError as problem:
+        return ["its manifest is not XML: %s" % problem]
+    found = []
+    if root.tag != ASM_V1 + "assembly" or root.get("manifestVersion") != "1.0":
+        found.append("its manifest is not an assembly of version 1.0")
+    others = sorted({element.tag for element in root.iter()} - MANIFEST_ELEMENTS)
+    if others:
+        found.append("its manifest holds more than the level and the systems: %s"
+                     % ", ".join(others))
+    levels = [element.attrib for element in root.iter(ASM_V3 + "requestedExecutionLevel")]
+    if levels != [{"level": "asInvoker", "uiAccess": "false"}]:
+        found.append("its manifest requests the execution levels %s, not asInvoker "
+                     "without UI access" % levels)
+    systems = [element.get("Id") for element in root.iter(COMPATIBILITY + "supportedOS")]
+    if sorted(systems) != sorted(SUPPORTED_OS):
+        found.append("its manifest names the systems %s, not those of Windows 7, 8, 8.1 "
+                     "and 10" % systems)
+    return found
+
+
 def dump_of(objdump, program, option="-p"):
     return subprocess.run([objdump, option, program], stdout=subprocess.PIPE,
                           universal_newlines=True, check=True).stdout
@@ -188,7 +247,8 @@ def main():
     dlls, found = problems(dump_of(objdump, program))
     print("%s imports %s" % (program, ", ".join(dlls) or "nothing"))
     with open(program, "rb") as image:
-        found += version_problems(image.read(), version)
+        data = image.read()
+    found += version_problems(data, version) + manifest_problems(data)
     for problem in found:
         print("%s: %s" % (program, problem))
     return 1 if found else 0

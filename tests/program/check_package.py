@@ -10,10 +10,11 @@ its top: talliros.exe, the built PROGRAM stripped by STRIP (the same bytes
 but for the time stamp and the checksum that a strip writes anew), with
 no debug section left, a header for Windows 7 (OBJDUMP reads both) and its
 version resource, and, run by EMULATOR (Wine) when one is named, it holds
-a dialogue; README.txt, which names the version; MANUAL.txt, the Windows
-manual (check_manual.py); and SOURCE's LICENSE as LICENSE.txt, its
-changelog (packaging/linux/changelog) as CHANGES.txt and the notices of
-the libraries in the program (packaging/windows/THIRD-PARTY.txt) as
+a dialogue; README.txt, which names the version and lists every file of
+the zip; MANUAL.txt, the Windows manual (check_manual.py); CHANGES.txt,
+each entry of SOURCE's changelog (packaging/linux/changelog.in) as plain
+text; and SOURCE's LICENSE as LICENSE.txt and the notices of the
+libraries in the program (packaging/windows/THIRD-PARTY.txt) as
 THIRD-PARTY.txt. The texts are plain ASCII with CRLF line ends. Exit
 status 0 when all holds, 1 otherwise.
 """
@@ -34,10 +35,9 @@ import package_files
 # The texts of the zip that are copies of the source's own files.
 COPIES = {
     "LICENSE.txt": "LICENSE",
-    "CHANGES.txt": os.path.join("packaging", "linux", "changelog"),
     "THIRD-PARTY.txt": os.path.join("packaging", "windows", "THIRD-PARTY.txt"),
 }
-TEXTS = ("README.txt", "MANUAL.txt") + tuple(COPIES)
+TEXTS = ("README.txt", "MANUAL.txt", "CHANGES.txt") + tuple(COPIES)
 MEMBERS = {"talliros.exe"} | set(TEXTS)
 # The libraries whose notices go with every copy of the program.
 NOTICES = ("The MinGW-w64 runtime", "Copyright (c) 2009-2016 the mingw-w64 project",
@@ -53,6 +53,34 @@ def text_problems(name, data):
     if re.search(rb"[^\t\r\n\x20-\x7e]", data):
         found.append("%s holds bytes other than printable ASCII" % name)
     return found
+
+
+def changes_problems(changes, changelog):
+    """CHANGES.txt gives each entry of the changelog as plain text: a line
+    that starts with its version and names its year, and its items' words;
+    nothing that only a Debian system reads (the distribution, the
+    urgency, the signature)."""
+    found = []
+    flat = " ".join(changes.split())
+    for match in re.finditer(r"^talliros \(([^)]+)\)[^\n]*\n(.*?)^ -- .*?(\d{4}) \d\d:",
+                             changelog, re.MULTILINE | re.DOTALL):
+        version, body, year = match.groups()
+        if not re.search(r"^%s, .*\b%s\r?$" % (re.escape(version), year), changes, re.M):
+            found.append("CHANGES.txt has no heading for %s of %s" % (version, year))
+        for item in re.split(r"^  \* ", body, flags=re.M)[1:]:
+            if " ".join(item.split()) not in flat:
+                found.append("CHANGES.txt lacks %s's item %r" % (version, item.split("\n")[0]))
+    for debian in ("urgency=", "unstable", " -- ", "@"):
+        if debian in changes:
+            found.append("CHANGES.txt holds %r, which is the Debian changelog's" % debian)
+    return found
+
+
+def listed_members(readme):
+    """The file names that README.txt lists under "What is in this zip"."""
+    section = re.search(r"^What is in this zip\r?\n-+\r?\n(.*?)\r?\n\S", readme,
+                        re.MULTILINE | re.DOTALL)
+    return set(re.findall(r"^  (\S+)", section.group(1), re.MULTILINE)) if section else set()
 
 
 def without_stamps(image):
@@ -84,7 +112,8 @@ def program_problems(zipped, program, objdump, strip, version, emulator, folder)
     _, header = check_exe.problems(check_exe.dump_of(objdump, packaged))
     found += ["its talliros.exe: " + problem for problem in header]
     found += ["its talliros.exe: " + problem
-              for problem in check_exe.version_problems(zipped, version)]
+              for problem in check_exe.version_problems(zipped, version)
+              + check_exe.manifest_problems(zipped)]
     if emulator:
         found += ["its talliros.exe: " + problem
                   for problem in dialogues.problems([emulator, packaged], folder, timeout=180)]
@@ -103,6 +132,13 @@ def problems(archive, program, objdump, strip, version, source, emulator, folder
         with open(os.path.join(source, original), "rb") as text:
             if archive.read(name) != text.read().replace(b"\n", b"\r\n"):
                 found.append("%s is not %s with CRLF line ends" % (name, original))
+    with open(os.path.join(source, "packaging", "linux", "changelog.in"), encoding="utf-8") as text:
+        found += changes_problems(archive.read("CHANGES.txt").decode("ascii", errors="replace"),
+                                  text.read())
+    readme = archive.read("README.txt").decode("ascii", errors="replace")
+    if listed_members(readme) != MEMBERS:
+        found.append("README.txt lists %s as the zip's files, not %s"
+                     % (sorted(listed_members(readme)), sorted(MEMBERS)))
     notices = archive.read("THIRD-PARTY.txt").decode("ascii", errors="replace")
     found += ["THIRD-PARTY.txt lacks %r" % notice for notice in NOTICES if notice not in notices]
     if ("Version %s." % version).encode() not in archive.read("README.txt"):

@@ -327,8 +327,11 @@ Lookup<std::vector<EntryNames>> FakeFileSystem::entriesOf(const std::string& pat
 }
 
 OpenResult FakeFileSystem::openFile(const std::string& path, FileAccess access) {
-  const auto found = store_->entries.find(followed(realKey(path)));
-  if (found == store_->entries.end()) return {nullptr, FileFault::notFound};
+  const std::string key = followed(realKey(path));
+  const auto found = store_->entries.find(key);
+  if (found == store_->entries.end()) {
+    return {nullptr, isDirectory(parentOf(key)) ? FileFault::notFound : FileFault::pathNotFound};
+  }
   const std::shared_ptr<Entry>& file = found->second;
   // Marks are kept as attributes here: a hidden file opens as no file.
   if (file->type != FileType::regular || file->marks.hidden) return {nullptr, FileFault::other};
@@ -337,15 +340,6 @@ OpenResult FakeFileSystem::openFile(const std::string& path, FileAccess access) 
   }
   const auto length = static_cast<std::int64_t>(file->bytes.size());
   return {std::make_unique<FakeOpenFile>(file, access, store_), FileFault::none, length};
-}
-
-FileFault FakeFileSystem::createFile(const std::string& path) {
-  const std::string made =
-      followed(realKey(parentOf(path))) + "\\" + path.substr(path.find_last_of('\\') + 1);
-  if (!isDirectory(parentOf(made))) return FileFault::pathNotFound;
-  if (find(realKey(made)) != nullptr) return FileFault::other;  // never over an entry
-  store_->entries[made] = std::make_shared<Entry>();
-  return FileFault::none;
 }
 
 namespace {
@@ -361,6 +355,7 @@ class FakeFixture final : public FileSystemFixture {
   std::optional<std::string> readFile(const std::string& path) override {
     return disk_.contents(top + path);
   }
+  void remove(const std::string& path) override { disk_.remove(top + path); }
   FullPath directory() override {
     FullPath path;
     path.text = "C:\\Fixture dir.long\\";

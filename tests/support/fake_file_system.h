@@ -80,7 +80,6 @@ class FakeFileSystem final : public FileSystem {
     return sameName_(wanted, realName);
   }
   OpenResult openFile(const std::string& path, FileAccess access) override;
-  FileFault createFile(const std::string& path) override;
 
   // What one entry is; shared with the files open on it.
   struct Entry {

@@ -131,11 +131,20 @@ bool FakeTerminal::flush() {
   if (!pending_) return true;
   pending_ = false;
   if (inTheBackground_) {
-    inTheBackground_ = false;  // brought to the foreground: nothing was shown
-    return false;
+    held_ = true;
+    return true;
   }
   ++writesSent_;
   return true;
+}
+
+bool FakeTerminal::showHeld() {
+  flush();
+  if (!held_) return true;
+  held_ = false;
+  inTheBackground_ = false;  // brought to the foreground: nothing was shown
+  ++foregroundWaits_;
+  return false;
 }
 
 void FakeTerminal::fill(unsigned char byte) {
@@ -145,13 +154,13 @@ void FakeTerminal::fill(unsigned char byte) {
   }
 }
 
-FakeTerminal::ScriptEntry FakeTerminal::nextEntry(bool timesOut) {
+FakeTerminal::ScriptEntry FakeTerminal::nextEntry() {
   flush();
   readMoments_.push_back({writesSent_, cursorVisible(), cursorRow(), cursorColumn(), screenText()});
   // A change between steps that no step check took ends this read.
   if (std::exchange(changedBetweenSteps_, false)) return {InputStatus::screenChanged, {}, 0, false};
   if (breakFlag_ != nullptr && breakFlag_->load()) return {InputStatus::interrupted, {}, 0, false};
-  if (script_.empty()) return {timesOut ? InputStatus::timedOut : InputStatus::ended, {}, 0, false};
+  if (script_.empty()) return {InputStatus::ended, {}, 0, false};
   const ScriptEntry next = script_.front();
   script_.pop_front();
   if (next.newWidth > 0) setSize(next.newWidth, next.newHeight);
@@ -160,10 +169,10 @@ FakeTerminal::ScriptEntry FakeTerminal::nextEntry(bool timesOut) {
   return next;
 }
 
-bool FakeTerminal::screenChangedAtStep() {
+StepLook FakeTerminal::lookBetweenSteps() {
   const bool stopped = stopRequested_;
   if (stopped) makeStop();
-  return std::exchange(changedBetweenSteps_, false) || stopped;
+  return {std::exchange(changedBetweenSteps_, false) || stopped, !askedToStop_};
 }
 
 void FakeTerminal::markEndOfOutput(int row, int column) {
@@ -184,13 +193,13 @@ void FakeTerminal::makeStop() {
   pending_ = true;
 }
 
-KeyRead FakeTerminal::readKey(int timeoutMs) {
-  const ScriptEntry next = nextEntry(timeoutMs >= 0);
+KeyRead FakeTerminal::readKey() {
+  const ScriptEntry next = nextEntry();
   return {next.status, next.key};
 }
 
 ByteRead FakeTerminal::readInputByte() {
-  const ScriptEntry next = nextEntry(false);
+  const ScriptEntry next = nextEntry();
   EXPECT_FALSE(next.keyOnly) << "a key pressed where a redirected input was read";
   return {next.status, next.byte};
 }

@@ -43,7 +43,7 @@ class FakeTerminal final : public ScreenModel, public Screen, public StandardStr
   void setBreakFlag(const std::atomic<bool>* flag) { breakFlag_ = flag; }
 
   // --- The input script. readKey and readInputByte pop one entry each; an
-  // empty script ends (a readKey given a time times out instead). ---
+  // empty script ends. ---
   // One entry per byte: for readInputByte the byte, for readKey the key the
   // byte is on a keyboard (13 Enter, 27 Esc, 8 and 127 Backspace, 9 Tab,
   // 3 Ctrl+C, 10 a key that does nothing; every other byte types itself).
@@ -68,10 +68,13 @@ class FakeTerminal final : public ScreenModel, public Screen, public StandardStr
   // The same stop asked for between reads: the next step check makes it.
   void requestStop();
   // Continued in the background after a stop: the shell writes over the
-  // screen (the grid filled with '$'), and the next flush that has anything
-  // to send shows nothing of it, waits until the program is in the
-  // foreground again and says that the screen must be drawn again.
+  // screen (the grid filled with '$'); what is flushed then is held, and
+  // the program goes on. The next showHeld that finds anything held waits
+  // until the program is in the foreground again and says that the screen
+  // must be drawn again.
   void continueInTheBackground();
+  // How many times showHeld waited for the foreground.
+  int foregroundWaits() const { return foregroundWaits_; }
   // SIGTERM or SIGHUP came: a key wait would end at once without a key.
   void askToStop() { askedToStop_ = true; }
   // Runs when an interrupt entry is popped, before it is returned: lets a
@@ -117,10 +120,9 @@ class FakeTerminal final : public ScreenModel, public Screen, public StandardStr
   // --- StandardStreams ---
   bool outputRedirected() const override { return outputRedirected_; }
   bool inputRedirected() const override { return inputRedirected_; }
-  KeyRead readKey(int timeoutMs) override;
+  KeyRead readKey() override;
   ByteRead readInputByte() override;
-  bool screenChangedAtStep() override;
-  bool mayWaitForKey() const override { return !askedToStop_; }
+  StepLook lookBetweenSteps() override;
   void discardTypedKeys() override;
   void writeOutput(std::string_view bytes) override;
   void pause(int milliseconds) override;
@@ -138,6 +140,7 @@ class FakeTerminal final : public ScreenModel, public Screen, public StandardStr
   void ringBell() override;
   void markEndOfOutput(int row, int column) override;
   bool flush() override;
+  bool showHeld() override;
 
  private:
   struct ScriptEntry {
@@ -152,7 +155,7 @@ class FakeTerminal final : public ScreenModel, public Screen, public StandardStr
 
   // Records the moment and pops the next entry; a pending break comes first.
   // An empty script ends, or times out for a read that asked for a time.
-  ScriptEntry nextEntry(bool timesOut);
+  ScriptEntry nextEntry();
   void makeStop();
   void fill(unsigned char byte);  // every cell, as the shell's output would
 
@@ -174,6 +177,8 @@ class FakeTerminal final : public ScreenModel, public Screen, public StandardStr
   bool changedBetweenSteps_ = false;
   bool stopRequested_ = false;
   bool inTheBackground_ = false;
+  bool held_ = false;  // flushed in the background, not yet shown
+  int foregroundWaits_ = 0;
   bool askedToStop_ = false;
   int markRow_ = 1;
   int markColumn_ = 1;

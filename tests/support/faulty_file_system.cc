@@ -12,7 +12,7 @@ namespace {
 class FaultyOpenFile final : public ForwardingOpenFile {
  public:
   FaultyOpenFile(std::unique_ptr<OpenFile> inner, FaultyFileSystem& plan)
-      : ForwardingOpenFile(std::move(inner)), plan_(plan) {}
+      : ForwardingOpenFile(std::move(inner)), plan_(plan), limit_(plan.lengthLimit()) {}
 
   TransferResult readAt(std::int64_t offset, std::span<std::uint8_t> bytes) override {
     if (const FileFault fault = plan_.next(FileCall::read); fault != FileFault::none) {
@@ -26,7 +26,11 @@ class FaultyOpenFile final : public ForwardingOpenFile {
     if (const FileFault fault = plan_.next(FileCall::write); fault != FileFault::none) {
       return {0, fault};
     }
-    const std::size_t moved = plan_.moved(FileCall::write, bytes.size());
+    // What the process may write keeps to its limit, as the system keeps it.
+    if (offset >= limit_) return {0, FileFault::diskFull};
+    const auto allowed = static_cast<std::size_t>(
+        std::min(limit_ - offset, static_cast<std::int64_t>(bytes.size())));
+    const std::size_t moved = std::min(plan_.moved(FileCall::write, bytes.size()), allowed);
     if (moved == 0) return {0, FileFault::none};
     return ForwardingOpenFile::writeAt(offset, bytes.first(moved));
   }
@@ -51,6 +55,7 @@ class FaultyOpenFile final : public ForwardingOpenFile {
 
  private:
   FaultyFileSystem& plan_;
+  std::int64_t limit_;  // as it stood at the open
   bool closed_ = false;
 };
 
@@ -93,13 +98,11 @@ OpenResult FaultyFileSystem::openFile(const std::string& path, FileAccess access
     return {nullptr, fault};
   }
   OpenResult opened = ForwardingFileSystem::openFile(path, access);
-  if (opened.file) opened.file = std::make_unique<FaultyOpenFile>(std::move(opened.file), *this);
+  if (opened.file) {
+    opened.file = std::make_unique<FaultyOpenFile>(std::move(opened.file), *this);
+    opened.lengthLimit = std::min(opened.lengthLimit, lengthLimit_);
+  }
   return opened;
-}
-
-FileFault FaultyFileSystem::createFile(const std::string& path) {
-  if (const FileFault fault = next(FileCall::create); fault != FileFault::none) return fault;
-  return ForwardingFileSystem::createFile(path);
 }
 
 void planFaults(FaultyFileSystem& faulty, const std::vector<PlannedFault>& faults) {

@@ -1,14 +1,17 @@
 #pragma once
 // A FileSystem that passes every request on to another one (the in-memory
 // fake, or a real one), counts the requests of each kind, and makes chosen
-// ones fail: the n-th open, create, read, write, cut, flush or close
-// answers with a chosen FileFault without reaching the disk (a failing
-// close still closes the file), and the n-th read or write may instead move
-// only some of its bytes, none included, and report no fault. Lookups of
-// entries (by name or by listing) are counted and may be failed alike; the
-// drive questions pass through unchanged.
+// ones fail: the n-th open, read, write, cut, flush or close answers with a
+// chosen FileFault without reaching the disk (a failing close still closes
+// the file), and the n-th read or write may instead move only some of its
+// bytes, none included, and report no fault. A limit on the length of the
+// files written may be set, which the opens report and the writes keep to
+// as a system keeps a process to it. Lookups of entries (by name or by
+// listing) are counted and may be failed alike; the drive questions pass
+// through unchanged.
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -21,7 +24,7 @@
 
 namespace talliros::support {
 
-enum class FileCall { lookup, open, create, read, write, cut, flush, close };
+enum class FileCall { lookup, open, read, write, cut, flush, close };
 
 class FaultyFileSystem final : public ForwardingFileSystem {
  public:
@@ -35,6 +38,12 @@ class FaultyFileSystem final : public ForwardingFileSystem {
   // Runs `change` once, when the next open is asked for and before it is
   // passed on: what another program does to the disk in the meantime.
   void beforeNextOpen(std::function<void()> change) { beforeOpen_ = std::move(change); }
+  // The limit on a file's length that the opens from now on report, and
+  // that their writes keep to: one that reaches past it moves the bytes
+  // before it alone, one that starts at it or past it is refused as a full
+  // disk.
+  void limitLength(std::int64_t limit) { lengthLimit_ = limit; }
+  std::int64_t lengthLimit() const { return lengthLimit_; }
 
   int calls(FileCall call) const { return counts_[static_cast<std::size_t>(call)]; }
   // Told of every counted request as it is made, before it is carried out
@@ -63,7 +72,6 @@ class FaultyFileSystem final : public ForwardingFileSystem {
     return ForwardingFileSystem::entriesOf(directory);
   }
   OpenResult openFile(const std::string& path, FileAccess access) override;
-  FileFault createFile(const std::string& path) override;
 
   // Counts the call; the fault planned for it, or none. For the open files.
   FileFault next(FileCall call);
@@ -82,12 +90,13 @@ class FaultyFileSystem final : public ForwardingFileSystem {
     int count;
   };
 
-  std::array<int, 8> counts_{};
+  std::array<int, 7> counts_{};
   std::vector<Planned> planned_;
   std::vector<Short> shortTransfers_;
   std::vector<FileAccess> openAccesses_;
   std::function<void(FileCall)> observer_;
   std::function<void()> beforeOpen_;
+  std::int64_t lengthLimit_ = noLengthLimit;
 };
 
 // One row of a test's table of failures: the n-th request of that kind

@@ -44,6 +44,9 @@ class FileSystemFixture {
   // The bytes of the file of exactly that real name; nothing when there is
   // none.
   virtual std::optional<std::string> readFile(const std::string& path) = 0;
+  // Removes the entry of exactly that real name and all it holds, as
+  // another program would.
+  virtual void remove(const std::string& path) = 0;
   // The fixture's directory as a full path whose directories are all the
   // system's own names (as a current directory's are), with an empty
   // file-name part.

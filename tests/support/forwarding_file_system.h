@@ -66,7 +66,6 @@ class ForwardingFileSystem : public FileSystem {
   OpenResult openFile(const std::string& path, FileAccess access) override {
     return inner_.openFile(path, access);
   }
-  FileFault createFile(const std::string& path) override { return inner_.createFile(path); }
 
  private:
   FileSystem& inner_;

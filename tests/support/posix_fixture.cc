@@ -94,6 +94,9 @@ class PosixFixture final : public FileSystemFixture {
     if (!std::filesystem::is_regular_file(scratch_.path() + "/" + path, error)) return std::nullopt;
     return scratch_.read(path);
   }
+  void remove(const std::string& path) override {
+    std::filesystem::remove_all(scratch_.path() + "/" + path);
+  }
   FullPath directory() override { return fullPathOfDirectory(scratch_.path()); }
 
  private:

@@ -64,6 +64,11 @@ class Win32Fixture final : public FileSystemFixture {
     }
     return scratch_.read(name);
   }
+  void remove(const std::string& path) override {
+    const std::wstring entry = scratch_.pathOf(wide(path));
+    SetFileAttributesW(entry.c_str(), FILE_ATTRIBUTE_NORMAL);
+    if (!DeleteFileW(entry.c_str())) removeTree(entry);
+  }
   FullPath directory() override { return fullPathOfDirectory(scratch_.path()); }
 
  private:

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/break_monitor_stop.h"
 #include "platform/cp437.h"
 #include "platform/process.h"
 #include "platform/win32/terminal.h"

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -75,6 +76,26 @@ Lookup<Followed> followLinks(const std::string& path) {
     return {Followed{FileType::directory, identity}};
   }
   return {Followed{FileType::other, std::nullopt}};
+}
+
+// Whether the directory that would hold the entry at `path` is there: the
+// open's ENOENT is the same for a missing file and a missing directory.
+bool directoryOfPathIsThere(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::string directory = slash == 0 ? "/" : path.substr(0, slash);
+  struct stat status {};
+  return slash != std::string::npos && stat(directory.c_str(), &status) == 0 &&
+         S_ISDIR(status.st_mode);
+}
+
+// The process's limit on the length of a file it writes (RLIMIT_FSIZE).
+std::int64_t lengthLimit() {
+  struct rlimit limit {};
+  if (getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
+      limit.rlim_cur > static_cast<rlim_t>(noLengthLimit)) {
+    return noLengthLimit;
+  }
+  return static_cast<std::int64_t>(limit.rlim_cur);
 }
 
 int openFlags(FileAccess access) {
@@ -263,6 +284,7 @@ OpenResult PosixFileSystem::openFile(const std::string& path, FileAccess access)
     // file's place (a FIFO without a reader, a socket, a directory).
     const Lookup<Followed> now = followLinks(path);
     if (now.value && now.value->type != FileType::regular) return {nullptr, FileFault::other};
+    if (error == ENOENT && !directoryOfPathIsThere(path)) return {nullptr, FileFault::pathNotFound};
     return {nullptr, faultFromErrno(error)};
   }
   std::int64_t length = 0;
@@ -270,16 +292,7 @@ OpenResult PosixFileSystem::openFile(const std::string& path, FileAccess access)
     ::close(fd);
     return {nullptr, fault};
   }
-  return {std::make_unique<PosixOpenFile>(fd), FileFault::none, length};
-}
-
-FileFault PosixFileSystem::createFile(const std::string& path) {
-  // A new entry or nothing: never through a link, never over what is there
-  // (a dangling link included).
-  const int fd = openWithoutWaiting(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
-  if (fd < 0) return errno == EEXIST ? FileFault::other : faultFromErrno(errno);
-  ::close(fd);
-  return FileFault::none;
+  return {std::make_unique<PosixOpenFile>(fd), FileFault::none, length, lengthLimit()};
 }
 
 }  // namespace talliros

@@ -17,7 +17,6 @@ class PosixFileSystem final : public FileSystem {
   Lookup<DirectoryEntry> entryNamed(const std::string& directory, std::string_view name) override;
   Lookup<std::vector<EntryNames>> entriesOf(const std::string& directory) override;
   OpenResult openFile(const std::string& path, FileAccess access) override;
-  FileFault createFile(const std::string& path) override;
 };
 
 }  // namespace talliros

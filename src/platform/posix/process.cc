@@ -6,12 +6,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <iterator>
 
+#include "platform/break_monitor_stop.h"
 #include "platform/posix/signals.h"
 
 namespace talliros {
@@ -34,23 +36,36 @@ std::atomic<bool>* theBreakFlag = nullptr;
 // The break key, and the requests to stop that are handled like it so that
 // the data file is closed at a step boundary and the terminal restored.
 constexpr int breakSignals[] = {SIGINT, SIGTERM, SIGHUP};
-// Faults, and signals whose default action ends the process: the terminal
-// is restored first, then the default action takes place.
-constexpr int fatalSignals[] = {SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,  SIGABRT, SIGTRAP,
-                                SIGSYS,  SIGQUIT, SIGXCPU, SIGUSR1, SIGUSR2, SIGALRM};
 // A write to a closed pipe, or past the file size limit, fails instead of
 // killing the process.
 constexpr int ignoredSignals[] = {SIGPIPE, SIGXFSZ};
 // Signals after which the screen is drawn again: a new size, a stop (the
 // terminal is given back first) and a continue (taken back first).
 constexpr int screenSignals[] = {SIGWINCH, SIGTSTP, SIGCONT};
+// Every other signal ends the process, and so is taken to give the terminal
+// back first, except these: KILL and STOP cannot be taken, the default of
+// CHLD and URG does nothing, and the system's stops for a background job's
+// use of its terminal (TTIN, TTOU) are left to it. Faults, QUIT, the timers,
+// the user's own signals and the real-time ones all end a run, so no list of
+// them is kept: a signal the system adds is taken as well.
+constexpr int untakenSignals[] = {SIGKILL, SIGSTOP, SIGCHLD, SIGURG, SIGTTIN, SIGTTOU};
+
+template <std::size_t count>
+bool among(int signal, const int (&signals)[count]) {
+  return std::find(std::begin(signals), std::end(signals), signal) != std::end(signals);
+}
+
+bool isEndingSignal(int signal) {
+  return !among(signal, untakenSignals) && !among(signal, breakSignals) &&
+         !among(signal, ignoredSignals) && !among(signal, screenSignals);
+}
 
 struct SavedHandler {
   int signal;
   struct sigaction action;
 };
-SavedHandler savedHandlers[std::size(breakSignals) + std::size(fatalSignals) +
-                           std::size(ignoredSignals) + std::size(screenSignals)];
+// One for each signal number the system has.
+SavedHandler savedHandlers[NSIG];
 int savedCount = 0;
 
 void onBreakSignal(int signal) {
@@ -82,23 +97,29 @@ void onFatalSignal(int signal) {
   (void)std::raise(signal);
 }
 
-// A signal that is ignored when the program starts (nohup, a background job
-// of a script, a trap that sets it aside) was set aside by whoever started
-// the program, and stays ignored for the whole run: the handler taken over
-// it is put back at once, and the break key, a stop or a fault signal that
-// comes is nothing. One request a signal: the handler is put in place and
-// the disposition it replaced read in the same call. startBreakMonitor
-// blocks the signals meanwhile, and setting a blocked signal back to be
-// ignored discards one that came in between, so that none of them ever
-// reaches the handler.
-void install(int signal, void (*handler)(int), int flags) {
+// Whether a signal that is ignored when the program starts keeps being
+// ignored. It does (nohup, a background job of a script, a trap that sets it
+// aside): whoever started the program set it aside for the whole run, and
+// the break key, a stop or an ending signal that comes is nothing. Ignoring
+// a continue or a new size ends nothing, though, and the program must see
+// them to take its terminal again and lay the screen out anew.
+enum class WhenIgnored { staysIgnored, taken };
+
+// One request a signal: the handler is put in place and the disposition it
+// replaced read in the same call; one ignored at start is put back at once.
+// startBreakMonitor blocks the signals meanwhile, and setting a blocked
+// signal back to be ignored discards one that came in between, so that none
+// of them ever reaches the handler. A number the system refuses is skipped.
+void install(int signal, void (*handler)(int), int flags,
+             WhenIgnored whenIgnored = WhenIgnored::staysIgnored) {
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
   action.sa_flags = flags;
   SavedHandler& saved = savedHandlers[savedCount];
   if (sigaction(signal, &action, &saved.action) != 0) return;
-  if (saved.action.sa_handler == SIG_IGN && handler != SIG_IGN) {
+  if (saved.action.sa_handler == SIG_IGN && handler != SIG_IGN &&
+      whenIgnored == WhenIgnored::staysIgnored) {
     sigaction(signal, &saved.action, nullptr);
     return;
   }
@@ -149,19 +170,22 @@ void startBreakMonitor(std::atomic<bool>* breakFlag) {
   sigprocmask(SIG_BLOCK, &all, &previous);
   // No SA_RESTART: a wait for a key must end when the break key is pressed.
   for (int signal : posix::breakSignals) posix::install(signal, posix::onBreakSignal, 0);
-  for (int signal : posix::fatalSignals) {
+  // SIGRTMAX is the highest number the system has; the numbers it keeps for
+  // itself below SIGRTMIN are refused, and so skipped.
+  for (int signal = 1; signal <= SIGRTMAX && signal < NSIG; ++signal) {
+    if (!posix::isEndingSignal(signal)) continue;
     posix::install(signal, posix::onFatalSignal, SA_RESETHAND | SA_NODEFER);
   }
   for (int signal : posix::ignoredSignals) posix::install(signal, SIG_IGN, 0);
   // A new window size. The key wait (ppoll) ends on it whatever the flags;
   // SA_RESTART keeps every other call, such as a read of the data file on a
   // slow file system, from failing with EINTR because the window was resized.
-  posix::install(SIGWINCH, posix::onWindowSizeSignal, SA_RESTART);
+  posix::install(SIGWINCH, posix::onWindowSizeSignal, SA_RESTART, posix::WhenIgnored::taken);
   // A stop asked for from the terminal, and a continue; as above, only a
   // key wait ends on them. SIGSTOP cannot be caught: the continue after it
   // is seen all the same.
   posix::install(SIGTSTP, posix::onStopSignal, SA_RESTART);
-  posix::install(SIGCONT, posix::onContinueSignal, SA_RESTART);
+  posix::install(SIGCONT, posix::onContinueSignal, SA_RESTART, posix::WhenIgnored::taken);
   sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 

@@ -1,5 +1,7 @@
-// The terminal on POSIX. This is the one file that knows termios and the
-// control sequences; every sequence it sends is one of these:
+// The terminal on POSIX: its modes, the key waits, the output and the
+// restore after a fatal signal (the stop, the continue and the background
+// are in job_control.cc). This is the one file that knows the control
+// sequences; every sequence it sends is one of these:
 //
 //   ESC [ row ; col H    CUP     move the cursor
 //   ESC [ H ESC [ 2 J    CUP+ED  home, then blank the whole screen
@@ -35,14 +37,21 @@
 
 #include "platform/cp437.h"
 #include "platform/posix/signals.h"
+#include "platform/posix/terminal_state.h"
 
 namespace talliros {
+namespace posix {
+SavedTerminal savedTerminal;
+}  // namespace posix
+
 namespace {
+
+posix::SavedTerminal& saved = posix::savedTerminal;
 
 constexpr std::string_view hideCursorSequence = "\x1b[?25l";
 constexpr std::string_view showCursorSequence = "\x1b[?25h";
 constexpr std::string_view clearAll = "\x1b[H\x1b[2J";
-constexpr std::string_view index =
+constexpr std::string_view downOrScroll =
     "\x1b"
     "D";
 constexpr std::string_view blankRow = "\x1b[2K";
@@ -56,25 +65,6 @@ constexpr std::string_view restoreScreen =
     "\x1b"
     "8"
     "\x1b[?25h";
-
-// The terminal as the program found it; kept where a signal handler can
-// reach it.
-struct SavedTerminal {
-  volatile std::sig_atomic_t active = 0;  // modes changed and not yet restored
-  // The terminal is not the program's to drive: given back for a stop, or
-  // the process continued in the background. Nothing is sent to it then.
-  volatile std::sig_atomic_t givenAway = 0;
-  int modeFd = -1;  // the terminal whose modes were changed
-  bool modesSaved = false;
-  termios modes{};
-  int screenFd = -1;
-  // Where the program's output ends, and the screen's height: after a fatal
-  // signal the cursor goes to the start of the row below the output.
-  volatile std::sig_atomic_t markRow = 1;
-  volatile std::sig_atomic_t markColumn = 1;
-  volatile std::sig_atomic_t height = 25;
-};
-SavedTerminal saved;
 
 // ESC [ row ; 1 H, made without the library (safe in a signal handler).
 std::size_t rowStartSequence(int row, char (&out)[16]) {
@@ -106,19 +96,6 @@ void writeAll(int fd, std::string_view bytes) {
   }
 }
 
-// Keys arrive one by one, unechoed, with 13 for Enter; Ctrl+C still raises the
-// break signal and Ctrl+Z the stop (the terminal's suspend key, as the user
-// has it), while Ctrl+\ becomes a plain key.
-termios programModes(termios modes) {
-  modes.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | ISTRIP);
-  modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
-  modes.c_lflag |= ISIG | NOFLSH;  // the break key must not drop output
-  modes.c_cc[VQUIT] = _POSIX_VDISABLE;
-  modes.c_cc[VMIN] = 1;
-  modes.c_cc[VTIME] = 0;
-  return modes;
-}
-
 void appendNumber(std::string& out, int value) { out += std::to_string(value); }
 
 // After SIGHUP, or a write that failed with EIO, the terminal may be gone; a
@@ -132,15 +109,6 @@ bool terminalGone(int fd) {
     return false;
   }
   return true;
-}
-
-// A terminal that the program may drive: not the controlling terminal of
-// its session, or one on which its process group is the foreground job. A
-// background job that changed the modes (or, with tostop, wrote) would be
-// stopped by the system.
-bool mayDrive(int fd) {
-  const pid_t foreground = tcgetpgrp(fd);
-  return foreground < 0 || foreground == getpgrp();
 }
 
 // Bytes typed but not yet read.
@@ -179,7 +147,7 @@ ByteRead waitForInputByte(bool keyboard, int timeoutMs) {
     timespec look{0, waitMs * 1000000L};
     const int woken = ppoll(nullptr, 0, &look, &previous);
     sigprocmask(SIG_SETMASK, &previous, nullptr);
-    if (woken < 0 || !mayDrive(saved.screenFd)) {
+    if (woken < 0 || !posix::mayDrive(saved.screenFd)) {
       return {woken < 0 ? InputStatus::interrupted : InputStatus::timedOut, 0};
     }
     // In front again: as after a continue.
@@ -227,6 +195,19 @@ bool isRegularFile(int fd) {
 
 namespace posix {
 
+// Keys arrive one by one, unechoed, with 13 for Enter; Ctrl+C still raises the
+// break signal and Ctrl+Z the stop (the terminal's suspend key, as the user
+// has it), while Ctrl+\ becomes a plain key.
+termios programModes(termios modes) {
+  modes.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | ISTRIP);
+  modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
+  modes.c_lflag |= ISIG | NOFLSH;  // the break key must not drop output
+  modes.c_cc[VQUIT] = _POSIX_VDISABLE;
+  modes.c_cc[VMIN] = 1;
+  modes.c_cc[VTIME] = 0;
+  return modes;
+}
+
 void restoreTerminalFromSignal() {
   if (!saved.active || saved.givenAway) return;
   saved.active = 0;
@@ -249,7 +230,7 @@ PosixTerminal::PosixTerminal()
       inputRedirected_(isatty(STDIN_FILENO) == 0),
       inputIsFile_(inputRedirected_ && isRegularFile(STDIN_FILENO)) {
   if (!outputRedirected_) {
-    if (mayDrive(STDOUT_FILENO)) {
+    if (posix::mayDrive(STDOUT_FILENO)) {
       screenFd_ = STDOUT_FILENO;
     } else {
       outputRedirected_ = true;  // a background job's terminal takes plain bytes
@@ -257,7 +238,7 @@ PosixTerminal::PosixTerminal()
     return;
   }
   screenFd_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (screenFd_ >= 0 && !mayDrive(screenFd_)) {
+  if (screenFd_ >= 0 && !posix::mayDrive(screenFd_)) {
     ::close(screenFd_);
     screenFd_ = -1;
   }
@@ -290,7 +271,7 @@ void PosixTerminal::take(int windowBottom) {
   saved.modesSaved = tcgetattr(saved.modeFd, &saved.modes) == 0;
   saved.active = 1;
   if (saved.modesSaved) {
-    const termios modes = programModes(saved.modes);
+    const termios modes = posix::programModes(saved.modes);
     modesOnInput_ = tcsetattr(saved.modeFd, TCSADRAIN, &modes) == 0 && !inputRedirected_;
   }
   if (!inputRedirected_) {
@@ -342,69 +323,17 @@ void PosixTerminal::restore() {
 
 // While the terminal is given away the look is made at every step, so that
 // a job brought to the foreground without a signal (fg after bg) draws its
-// screen again at once.
-bool PosixTerminal::screenChangedAtStep() {
-  return (posix::screenSignalled != 0 || saved.givenAway != 0) && takeSignalledChanges();
+// screen again at once. A break typed on the terminal comes as a signal,
+// never as a byte to take out of its input.
+StepLook PosixTerminal::lookBetweenSteps() {
+  const bool changed =
+      (posix::screenSignalled != 0 || saved.givenAway != 0) && takeSignalledChanges();
+  return {changed, !posix::stopRequested && !terminalGone(STDIN_FILENO)};
 }
 
 void PosixTerminal::markEndOfOutput(int row, int column) {
   saved.markRow = row;
   saved.markColumn = column;
-}
-
-bool PosixTerminal::takeSignalledChanges() {
-  posix::screenSignalled = 0;
-  const bool resized = posix::windowResized != 0;
-  posix::windowResized = 0;
-  if (posix::stopAsked) makeStop();
-  const bool wasAway = posix::continued != 0 || saved.givenAway != 0;
-  if (wasAway && !takeTerminalBack()) return false;
-  return screenFd_ >= 0 && (resized || wasAway);
-}
-
-// The terminal goes back to the shell as at the end, with the cursor where
-// the program's output ends, so that what the shell says starts there;
-// then the process stops until it is continued.
-void PosixTerminal::makeStop() {
-  if (saved.active && !saved.givenAway) place(saved.markRow, saved.markColumn);
-  restore();
-  if (screenFd_ >= 0) saved.givenAway = 1;
-  posix::stopThisProcess();
-}
-
-bool PosixTerminal::takeTerminalBack() {
-  if (!posix::continued && !saved.givenAway) return true;
-  posix::continued = 0;
-  if (screenFd_ < 0) return true;
-  // Continued in the background (bg, or a SIGCONT sent from outside while
-  // the shell holds the terminal): any change of the modes, a flush of the
-  // keys or (with tostop) a write would stop the process again. The
-  // terminal is left alone until the process is continued in the foreground.
-  if (!mayDrive(screenFd_)) {
-    saved.givenAway = 1;
-    screenBuffer_.clear();
-    return false;
-  }
-  saved.givenAway = 0;
-  const bool cursorShown = cursorShown_;
-  if (!saved.active) {
-    // Given back for the stop: the shell may have changed the modes since,
-    // and the program's are made from them, as at start.
-    take(windowBottom_);
-  } else {
-    // Stopped without notice (SIGSTOP): the modes found at start are still
-    // the ones to give back; the shell may have put its own in place of the
-    // program's.
-    if (saved.modesSaved) {
-      const termios modes = programModes(saved.modes);
-      tcsetattr(saved.modeFd, TCSADRAIN, &modes);
-    }
-    screenBuffer_ += hideCursorSequence;
-    cursorShown_ = false;
-    setScrollWindow(windowBottom_);
-  }
-  if (cursorShown) showCursor(true);
-  return true;
 }
 
 void PosixTerminal::clear() {
@@ -447,7 +376,7 @@ void PosixTerminal::scrollUp() {
   if (screenFd_ < 0) return;
   place(windowBottom_, 1);
   // IND at the foot of a one-row window would leave it for the row below.
-  screenBuffer_ += windowBottom_ > 1 ? index : blankRow;
+  screenBuffer_ += windowBottom_ > 1 ? downOrScroll : blankRow;
 }
 
 void PosixTerminal::showCursor(bool visible) {
@@ -464,46 +393,24 @@ void PosixTerminal::ringBell() {
 }
 
 // What the program must show while the terminal is given away (continued
-// in the background) waits until it is the program's again: the screen is
-// then drawn again whole, and what was gathered here goes.
+// in the background) is held, and the program goes on: a pass in the
+// background runs to its end instead of stopping half way for its
+// terminal. Once the terminal is the program's again the screen is drawn
+// again whole, which shows it.
 bool PosixTerminal::flush() {
   if (screenBuffer_.empty()) return true;
-  if (saved.givenAway) {
-    switch (waitForTheForeground()) {
-      case InFront::again:
-        screenBuffer_.clear();
-        takeTerminalBack();
-        return false;
-      case InFront::never: screenBuffer_.clear(); return true;
-      case InFront::asIfItWere: break;
-    }
+  if (saved.givenAway && !writesWhileAway_) {
+    heldBuffer_ += screenBuffer_;
+    screenBuffer_.clear();
+    return true;
   }
   if (!terminalGone(screenFd_)) writeAll(screenFd_, screenBuffer_);
   screenBuffer_.clear();
   return true;
 }
 
-PosixTerminal::InFront PosixTerminal::waitForTheForeground() {
-  for (;;) {
-    if (mayDrive(screenFd_)) return InFront::again;
-    if (posix::stopRequested) return InFront::never;
-    // As the system stops a background job that writes to its terminal:
-    // the whole job stops, and the shell says it is stopped for the
-    // terminal's output. In an orphaned process group the system discards
-    // the stop (no shell would continue it), and so it does when SIGTTOU
-    // was set aside: then nothing continues the process either.
-    posix::continued = 0;
-    (void)::kill(0, SIGTTOU);
-    if (!posix::continued) return InFront::asIfItWere;
-  }
-}
-
-bool PosixTerminal::mayWaitForKey() const {
-  return !posix::stopRequested && !terminalGone(STDIN_FILENO);
-}
-
-KeyRead PosixTerminal::readKey(int timeoutMs) {
-  return readVtKey(keys_, timeoutMs, [this](int waitMs) { return waitForByte(waitMs); });
+KeyRead PosixTerminal::readKey() {
+  return readVtKey(keys_, [this](int waitMs) { return waitForByte(waitMs); });
 }
 
 ByteRead PosixTerminal::readInputByte() {

@@ -30,10 +30,9 @@ class PosixTerminal final : public Screen, public StandardStreams {
 
   bool outputRedirected() const override { return outputRedirected_; }
   bool inputRedirected() const override { return inputRedirected_; }
-  KeyRead readKey(int timeoutMs) override;
+  KeyRead readKey() override;
   ByteRead readInputByte() override;
-  bool screenChangedAtStep() override;
-  bool mayWaitForKey() const override;
+  StepLook lookBetweenSteps() override;
   void discardTypedKeys() override;
   void writeOutput(std::string_view bytes) override;
   void pause(int milliseconds) override;
@@ -50,6 +49,7 @@ class PosixTerminal final : public Screen, public StandardStreams {
   void ringBell() override;
   void markEndOfOutput(int row, int column) override;
   bool flush() override;
+  bool showHeld() override;
 
  private:
   enum class InFront {
@@ -91,6 +91,11 @@ class PosixTerminal final : public Screen, public StandardStreams {
   int cursorColumn_ = 1;
   bool cursorShown_ = false;  // as the program last set it
   std::string screenBuffer_;
+  // What was flushed while the terminal was given away, not yet shown.
+  std::string heldBuffer_;
+  // In an orphaned process group nothing brings the program to the front,
+  // and it writes to the terminal as in the foreground (no mode touched).
+  bool writesWhileAway_ = false;
   // Keys are read under the user's settings until the program's modes are set.
   VtInput keys_{{}, VtInput::allTyped};
 };

@@ -449,6 +449,8 @@ Lookup<std::vector<EntryNames>> Win32FileSystem::entriesOf(const std::string& di
 
 OpenResult Win32FileSystem::openFile(const std::string& path, FileAccess access) {
   const std::wstring systemPath = systemTextOf(path);
+  // OPEN_EXISTING: a file gone since it was found is not made anew, and the
+  // system tells a missing file from a missing folder.
   if (access != FileAccess::readOnly) {
     // The read-only attribute refuses writing to everyone; the system itself
     // lets some users past it.
@@ -481,15 +483,6 @@ OpenResult Win32FileSystem::openFile(const std::string& path, FileAccess access)
   const std::int64_t length = static_cast<std::int64_t>(
       (static_cast<std::uint64_t>(opened.nFileSizeHigh) << 32) | opened.nFileSizeLow);
   return {std::move(file), FileFault::none, length};
-}
-
-FileFault Win32FileSystem::createFile(const std::string& path) {
-  const HANDLE handle = CreateFileW(systemTextOf(path).c_str(), GENERIC_WRITE, shareWithOthers,
-                                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-  // An entry of that name that is there already (ERROR_FILE_EXISTS) is `other`.
-  if (handle == INVALID_HANDLE_VALUE) return lastFault();
-  CloseHandle(handle);
-  return FileFault::none;
 }
 
 }  // namespace talliros

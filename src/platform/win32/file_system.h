@@ -33,7 +33,6 @@ class Win32FileSystem final : public FileSystem {
   Lookup<std::vector<EntryNames>> entriesOf(const std::string& directory) override;
   std::optional<bool> comparesAsSame(std::string_view wanted, std::string_view realName) override;
   OpenResult openFile(const std::string& path, FileAccess access) override;
-  FileFault createFile(const std::string& path) override;
 };
 
 // The system's reason for a refusal, in the program's terms.

@@ -122,4 +122,11 @@ std::optional<Key> decodeKeyEvent(const KeyEventFields& event) {
   return Key{KeyCode::noFunction};  // F1, the arrows up and down, and the like
 }
 
+bool belongsToBreakKey(KeyEventFields event) {
+  event.keyDown = true;  // a release carries the key's character too
+  event.deadKey = false;
+  const auto key = decodeKeyEvent(event);
+  return key && key->code == KeyCode::breakKey;
+}
+
 }  // namespace talliros

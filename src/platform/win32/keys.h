@@ -32,4 +32,9 @@ bool layoutMarksDead(std::uint16_t virtualKey);
 // it composes comes with the next key.
 std::optional<Key> decodeKeyEvent(const KeyEventFields& event);
 
+// The event is the press or the release of a break key (Ctrl+C, Ctrl+Break,
+// or character 3 typed any other way): the records that a break key taken
+// out of the console's input takes with it.
+bool belongsToBreakKey(KeyEventFields event);
+
 }  // namespace talliros

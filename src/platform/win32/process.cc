@@ -7,6 +7,7 @@
 #include <atomic>
 #include <string>
 
+#include "platform/break_monitor_stop.h"
 #include "platform/cp437.h"
 #include "platform/process.h"
 
@@ -33,12 +34,12 @@ LONG WINAPI onUnhandledException(EXCEPTION_POINTERS* exception) {
   return previousFilter != nullptr ? previousFilter(exception) : EXCEPTION_CONTINUE_SEARCH;
 }
 
+}  // namespace
+
 void requestBreak() {
   if (theBreakFlag != nullptr) theBreakFlag->store(true);
   if (theBreakEvent != nullptr) SetEvent(theBreakEvent);
 }
-
-}  // namespace
 
 BOOL WINAPI onConsoleControl(DWORD controlType) {
   switch (controlType) {

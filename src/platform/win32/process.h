@@ -17,6 +17,9 @@ BOOL WINAPI onConsoleControl(DWORD controlType);
 // end; null before startBreakMonitor.
 HANDLE breakEvent();
 bool breakPending();
+// The break, as the handler makes it: for a break key that the console
+// handed over as a key record instead of a control event.
+void requestBreak();
 
 // A close, logoff or shutdown was signalled: the console is going away, and
 // a key wait ends at once.

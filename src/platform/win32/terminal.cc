@@ -10,6 +10,8 @@
 //   SetConsoleCursorInfo            the cursor shown or hidden
 //   SetConsoleMode                  the input mode: 0, keys as events, Ctrl+C included
 //   ReadConsoleInputW               key events
+//   PeekConsoleInputW               a break key among them, between steps
+//   WriteConsoleInputW              the others put back after it was taken out
 //
 // The output mode is never changed: nothing is written through it.
 
@@ -335,37 +337,23 @@ bool Win32Terminal::flush() {
   return true;
 }
 
-KeyRead Win32Terminal::readKey(int timeoutMs) {
+KeyRead Win32Terminal::readKey() {
   if (keyboard_ == INVALID_HANDLE_VALUE) return {InputStatus::ended, {}};
   if (repeatsLeft_ > 0) {
     --repeatsLeft_;
     return {InputStatus::arrived, repeatedKey_};
   }
-  const ULONGLONG start = GetTickCount64();
   for (;;) {
     if (win32::consoleClosing()) return {InputStatus::ended, {}};
     if (windowResized()) return {InputStatus::screenChanged, {}};
-    DWORD remaining = INFINITE;
-    bool timeIsOurs = true;
-    if (timeoutMs >= 0) {
-      const ULONGLONG elapsed = GetTickCount64() - start;
-      const auto limit = static_cast<ULONGLONG>(timeoutMs);
-      remaining = elapsed >= limit ? 0 : static_cast<DWORD>(limit - elapsed);
-    }
-    if (remaining > sizeLookMs) {
-      remaining = sizeLookMs;
-      timeIsOurs = false;
-    }
-    switch (waitOrBreak(keyboard_, remaining)) {
+    switch (waitOrBreak(keyboard_, sizeLookMs)) {
       case Woken::handle: break;
       case Woken::breakPending:
         // The control handler runs on a thread of its own: keys typed before
         // the break key may still wait in the input, and go to the line first.
         if (const auto key = waitingKey()) return {InputStatus::arrived, *key};
         return {InputStatus::interrupted, {}};
-      case Woken::timedOut:
-        if (timeIsOurs) return {InputStatus::timedOut, {}};
-        continue;  // only the look at the size was due
+      case Woken::timedOut: continue;  // only the look at the size was due
       case Woken::failed: return {InputStatus::ended, {}};
     }
     DWORD waiting = 0;
@@ -382,6 +370,52 @@ KeyRead Win32Terminal::readKey(int timeoutMs) {
     if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) return {InputStatus::screenChanged, {}};
     if (const auto key = keyOf(record)) return {InputStatus::arrived, *key};
   }
+}
+
+namespace {
+
+bool isBreakRecord(const INPUT_RECORD& record) {
+  if (record.EventType != KEY_EVENT) return false;
+  const KEY_EVENT_RECORD& event = record.Event.KeyEvent;
+  return belongsToBreakKey({event.bKeyDown != 0, event.wVirtualKeyCode,
+                            static_cast<char16_t>(event.uChar.UnicodeChar), event.dwControlKeyState,
+                            false});
+}
+
+}  // namespace
+
+StepLook Win32Terminal::lookBetweenSteps() {
+  takeBreakFromInput();
+  return {};
+}
+
+// In input mode 0 the console hands Ctrl+C over as key records, not as a
+// control event, and nothing else reads the keyboard between the line
+// input's waits. The console has no call that takes one record out of the
+// middle of its input: when a break key waits there, every record waiting
+// is read and those of no break key are written back, in their order. A
+// key pressed in the moment between the two comes before them.
+void Win32Terminal::takeBreakFromInput() {
+  if (keyboard_ == INVALID_HANDLE_VALUE) return;
+  DWORD waiting = 0;
+  if (!GetNumberOfConsoleInputEvents(keyboard_, &waiting) || waiting == 0) return;
+  std::vector<INPUT_RECORD> records(waiting);
+  DWORD got = 0;
+  if (!PeekConsoleInputW(keyboard_, records.data(), waiting, &got)) return;
+  records.resize(got);
+  if (std::none_of(records.begin(), records.end(), isBreakRecord)) {
+    return;
+  }
+  if (!ReadConsoleInputW(keyboard_, records.data(), got, &got)) return;
+  records.resize(got);
+  const auto kept = std::remove_if(records.begin(), records.end(), isBreakRecord);
+  const bool taken = kept != records.end();
+  records.erase(kept, records.end());
+  DWORD written = 0;
+  if (!records.empty()) {
+    WriteConsoleInputW(keyboard_, records.data(), static_cast<DWORD>(records.size()), &written);
+  }
+  if (taken) win32::requestBreak();
 }
 
 bool Win32Terminal::windowResized() const {

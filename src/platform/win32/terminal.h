@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/screen.h"
 #include "platform/standard_streams.h"
@@ -33,12 +34,12 @@ class Win32Terminal final : public Screen, public StandardStreams {
 
   bool outputRedirected() const override { return outputRedirected_; }
   bool inputRedirected() const override { return inputRedirected_; }
-  KeyRead readKey(int timeoutMs) override;
+  KeyRead readKey() override;
   ByteRead readInputByte() override;
-  // A new size is seen in a key wait, which hands it up at once.
-  bool screenChangedAtStep() override { return false; }
-  // A closing console still shows the key wait's words, which go with it.
-  bool mayWaitForKey() const override { return true; }
+  // Takes a break key out of the console's input. A new size is seen in a
+  // key wait, which hands it up at once; a closing console still shows the
+  // key wait's words, which go with it.
+  StepLook lookBetweenSteps() override;
   void discardTypedKeys() override;
   void writeOutput(std::string_view bytes) override;
   void pause(int milliseconds) override;
@@ -55,6 +56,8 @@ class Win32Terminal final : public Screen, public StandardStreams {
   void ringBell() override;
   void markEndOfOutput(int, int) override {}  // nothing stops the program here
   bool flush() override;
+  // A console window is never someone else's: nothing is ever held.
+  bool showHeld() override { return true; }
 
  private:
   // The window where it stands now, and its colours; row 1 is its top row.
@@ -67,6 +70,9 @@ class Win32Terminal final : public Screen, public StandardStreams {
   // The key of the next record already waiting in the console input, passing
   // over records that are no key; nothing when none waits.
   std::optional<Key> waitingKey();
+  // A break key among the records waiting in the console's input becomes
+  // the pending break; its records are taken out, the others stay.
+  void takeBreakFromInput();
   // The window's size is not the one the program laid the screen out for.
   bool windowResized() const;
 

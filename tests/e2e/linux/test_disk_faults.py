@@ -15,6 +15,7 @@ for the pass, so a full disk is met only by a file with no data page yet
 import os
 import random
 import re
+import resource
 import shutil
 import subprocess
 import tempfile
@@ -251,6 +252,42 @@ class LookupFailures(lx.ProgramTest):
         self.assertRedirectedOutput(done, expected, 0)
         self.assertEqual(self.read_file("Radio.b90"), h.converted(LOOKUP_DATA, h.TK931))
         self.assertEqual(self.read_file("other.b90"), LOOKUP_DATA)
+
+
+@unittest.skipIf(shutil.which("strace") is None, "strace is not installed")
+class FileSizeLimit(lx.ProgramTest):
+    """The process's file-size limit lies one byte past an entry's low byte,
+    so that the system would take the low byte alone: that entry is not
+    written at all. strace makes the request that would have put the old
+    low byte back fail, or kills the program at it; it never comes, and the
+    entry stays as it was."""
+
+    DATA = h.data_file(random.Random(66), h.TK931, h.TK931.length, h.LOW_CHANNELS)
+
+    def test_an_entry_the_limit_would_cut_is_not_written(self):
+        layout = h.TK931
+        # the entry the limit cuts -> what strace does to the would-be put-back
+        cases = {0: "error=EIO", 5: "signal=SIGKILL", 23: "error=EIO"}
+        for cut, injected in cases.items():
+            with self.subTest(entry=cut, put_back=injected):
+                self.write_file("radio.b90", self.DATA)
+                limit = layout.entry_offsets[cut] + 1
+
+                def limited(limit=limit):
+                    resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+
+                put_back = cut + 2  # the whole writes before it, then the cut one
+                done = subprocess.run(
+                    ["strace", "-o", os.devnull, "-e", "trace=pwrite64",
+                     "-e", "inject=pwrite64:%s:when=%d" % (injected, put_back), lx.PROGRAM],
+                    input=b"radio.b90\r", stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                    cwd=self.workdir, env=lx.FIXED_ENV, start_new_session=True,
+                    preexec_fn=limited, timeout=h.TIMEOUT_SECONDS)
+                printed = h.crlf([layout.processing, "", h.report("Disk full")])
+                self.assertRedirectedOutput(done, h.redirected_dialogue(["radio.b90"], printed),
+                                            255)
+                self.assertEqual(self.read_file("radio.b90"),
+                                 h.converted(self.DATA, layout, entries=cut))
 
 
 class DiskFaults(lx.ProgramTest):

@@ -25,6 +25,12 @@ CASES = {
                                      signal.SIGINT),
     "SIGTERM set aside by a script":
         ("sh -c %s" % h.shell_quote("trap '' TERM; " + BACKGROUND_RUN), signal.SIGTERM),
+    # Signals that end a process by default, beyond the familiar faults.
+    "SIGPROF set aside by a script":
+        ("sh -c %s" % h.shell_quote("trap '' PROF; " + BACKGROUND_RUN), signal.SIGPROF),
+    "a real-time signal set aside by a script":
+        ("sh -c %s" % h.shell_quote("trap '' %d; " % (signal.SIGRTMIN + 2) + BACKGROUND_RUN),
+         signal.SIGRTMIN + 2),
     # A shell without job control sets the stop aside: the program never stops.
     "SIGTSTP set aside by a script":
         ("sh -c %s" % h.shell_quote("trap '' TSTP; " + BACKGROUND_RUN), signal.SIGTSTP),
@@ -33,11 +39,16 @@ CASES = {
 NOTED = re.compile(r"status \d+")
 
 
-def ignored_signals(pid):
-    """The set of signals whose disposition in process `pid` is "ignore"."""
+def signal_set(pid, field):
+    """The set of signals in the mask `field` of /proc/PID/status."""
     with open("/proc/%d/status" % pid) as status:
-        mask = int(re.search(r"^SigIgn:\s*([0-9a-f]+)$", status.read(), re.M).group(1), 16)
-    return {number for number in range(1, 64) if mask & (1 << (number - 1))}
+        mask = int(re.search(r"^%s:\s*([0-9a-f]+)$" % field, status.read(), re.M).group(1), 16)
+    return {number for number in range(1, 65) if mask & (1 << (number - 1))}
+
+
+def ignored_signals(pid):
+    """The signals whose disposition in process `pid` is "ignore"."""
+    return signal_set(pid, "SigIgn")
 
 
 class IgnoredAtStart(lx.ProgramTest):
@@ -69,6 +80,58 @@ class IgnoredAtStart(lx.ProgramTest):
                 expected = h.redirected_dialogue(["radio.b90"], h.crlf(dc.TK931_DONE))
                 self.assertEqual(self.read_file("log").decode(), expected)
                 self.assertEqual(self.read_file("radio.b90"), h.converted(data, h.TK931))
+
+
+def stop_from_elsewhere_then_fg(shell):
+    shell.send_signal(signal.SIGSTOP)
+    shell.wait_for(lambda screen: any(re.fullmatch(r"\[1\]\+ +Stopped.*", row.rstrip())
+                                      for row in screen.rows), "the stopped job")
+    shell.type("fg", "<Enter>")
+
+
+def resize(shell):
+    shell.resize(60, 20)
+
+
+class TakenEvenWhenIgnored(lx.ProgramTest):
+    """Ignoring a continue or a new size ends nothing: the program takes
+    them even when its shell set them aside, so that it sets its terminal up
+    again after a stop and lays the screen out anew after a resize."""
+
+    # ignored signal -> what happens to the program at its prompt
+    CASES = {"CONT": stop_from_elsewhere_then_fg, "WINCH": resize}
+
+    def test_the_screen_is_taken_again(self):
+        for name, happen in self.CASES.items():
+            with self.subTest(name):
+                self.use_fresh_directory()
+                shell = self.shell()
+                shell.type("trap '' %s; clear" % name, "<Enter>")
+                shell.wait_for(lambda screen: screen.row(1).rstrip() == "$", "the cleared shell")
+                self.assertIn(getattr(signal, "SIG" + name), ignored_signals(shell.pane_pid))
+                shell.type(PROGRAM, "<Enter>")
+                shell.wait_for_rows([h.PROMPT], h.PROMPT_ROW, "the prompt")
+                shell._find_program()
+                self.assertIn(getattr(signal, "SIG" + name), signal_set(shell.pid, "SigCgt"))
+                shell.type("abc")
+                shell.wait_for_rows([h.PROMPT + "abc"], h.PROMPT_ROW, "the typed name")
+                happen(shell)
+                rows = h.rows_of(h.BANNER + [h.PROMPT + "abc"], shell.width)
+                shell.wait_for_rows(rows + [""] * (shell.height - len(rows)), 1,
+                                    "the dialogue drawn again",
+                                    cursor=(len(rows[-1]) + 1, len(rows)), shown=True)
+                # The program's own modes: Home is a key of the line, not
+                # echoed bytes, and the Z takes the first character's place.
+                shell.type("<Home>", "Z", "<Enter>")
+                shell.wait_for(lambda screen: any(row.rstrip() == "$" for row in screen.rows),
+                               "the shell after the run")
+                # A job brought back with fg is a command line of its own.
+                shell.type('echo "status $?"', "<Enter>")
+                screen = shell.wait_for(lambda screen: any(NOTED.fullmatch(row.rstrip())
+                                                           for row in screen.rows), "the status")
+                texts = [row.rstrip() for row in screen.rows]
+                self.assertIn(h.not_found("Zbc"), texts, str(screen))
+                self.assertIn("status 0", texts, str(screen))
 
 
 @unittest.skipIf(shutil.which("strace") is None, "strace is not installed")

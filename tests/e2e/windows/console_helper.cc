@@ -26,6 +26,11 @@
 // d for a key pressed, u for a key let go; CHARACTER is the UTF-16 unit the
 // record carries (0 for none). A test writes REQUESTS under another name and
 // renames it, so that it is always read whole, and waits for REQUESTS.done.
+//
+// Once PROGRAM has ended, the key records it left in the console's input,
+// where the next program run in the console would read them, are written to
+// REQUESTS.left: those of keys pressed, one a line, VIRTUAL-KEY CHARACTER
+// in hexadecimal.
 #include <windows.h>
 
 #include <algorithm>
@@ -139,13 +144,36 @@ std::string carryOut(HANDLE input, const std::string& request) {
 }
 
 // Written aside and renamed, so that the test never reads half of it.
-void answer(const std::wstring& requests, const std::string& what) {
-  const std::wstring aside = requests + L".answer";
+void writeWhole(const std::wstring& name, const std::string& text) {
+  const std::wstring aside = name + L".new";
   FILE* file = _wfopen(aside.c_str(), L"w");
   if (file == nullptr) return;
-  std::fputs(what.c_str(), file);
+  std::fputs(text.c_str(), file);
   std::fclose(file);
-  MoveFileExW(aside.c_str(), (requests + L".done").c_str(), MOVEFILE_REPLACE_EXISTING);
+  MoveFileExW(aside.c_str(), name.c_str(), MOVEFILE_REPLACE_EXISTING);
+}
+
+void answer(const std::wstring& requests, const std::string& what) {
+  writeWhole(requests + L".done", what);
+}
+
+// The presses among the records waiting in the console's input, left there.
+std::string keysLeft(HANDLE input) {
+  DWORD waiting = 0;
+  if (!GetNumberOfConsoleInputEvents(input, &waiting) || waiting == 0) return "";
+  std::vector<INPUT_RECORD> records(waiting);
+  DWORD got = 0;
+  if (!PeekConsoleInputW(input, records.data(), waiting, &got)) return "";
+  std::string lines;
+  char line[32];
+  for (DWORD i = 0; i < got; ++i) {
+    const INPUT_RECORD& record = records[i];
+    if (record.EventType != KEY_EVENT || !record.Event.KeyEvent.bKeyDown) continue;
+    std::snprintf(line, sizeof line, "%x %x\n", record.Event.KeyEvent.wVirtualKeyCode,
+                  static_cast<unsigned>(record.Event.KeyEvent.uChar.UnicodeChar));
+    lines += line;
+  }
+  return lines;
 }
 
 HANDLE inheritable(DWORD which) {
@@ -195,6 +223,7 @@ int wmain(int argc, wchar_t** argv) {
     DeleteFileW(requests.c_str());
     answer(requests, carryOut(input, request));
   }
+  writeWhole(requests + L".left", keysLeft(input));
   DWORD status = 1;
   if (!GetExitCodeProcess(program.hProcess, &status)) {
     return failed(systemError("GetExitCodeProcess"));

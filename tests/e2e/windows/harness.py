@@ -220,6 +220,21 @@ class WineTerminalRun(h.TerminalRun):
             "%s %x %x %x %x\n" % ("d" if pressed else "u", key, scan, ord(char or "\0"), state)
             for pressed, key, scan, char, state in records))
 
+    def keys_left(self):
+        """Once the program (a run with `helped`) has ended: the keys it
+        left pressed in the console's input, where the next program would
+        read them, as (virtual key, character) pairs in their order."""
+        left = self.requests + ".left"
+        deadline = time.monotonic() + self.timeout
+        while not os.path.exists(left):
+            if time.monotonic() > deadline:
+                self.test.fail("the console helper told no keys left; last screen:\n%s"
+                               % self.snapshot())
+            time.sleep(h.POLL_SECONDS)
+        with open(left) as told:  # written aside and renamed: whole
+            return [tuple(int(field, 16) for field in line.split()) for line in told
+                    if line.strip()]
+
     def resize_console(self, width, height):
         """Gives the console the new size from inside it, as a user dragging
         its window would."""
@@ -232,6 +247,33 @@ class WineTerminalRun(h.TerminalRun):
         return self.wait_for(
             lambda screen: screen.row(row).startswith(h.PROMPT.rstrip()) and screen.cursor_shown
             and screen.cursor == (h.NAME_COLUMN, row), "the line editor")
+
+
+def program_process(test, cwd, timeout=TIMEOUT_SECONDS):
+    """The Unix process of the program running under Wine in the folder
+    `cwd`: a Wine loader whose command line names talliros.exe and whose
+    working directory is `cwd` (a test's own). Wine starts a program's
+    process on its own, outside the tree of its caller's processes."""
+    wanted = os.path.realpath(cwd)
+    deadline = time.monotonic() + timeout
+    while True:
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit():
+                continue
+            try:
+                loader = os.path.basename(os.readlink("/proc/%s/exe" % entry))
+                with open("/proc/%s/cmdline" % entry, "rb") as line:
+                    words = line.read().split(b"\0")
+                place = os.path.realpath(os.readlink("/proc/%s/cwd" % entry))
+            except OSError:
+                continue
+            program = words[0].decode("utf-8", "replace").strip().replace("\\", "/")
+            if (loader.startswith("wine") and place == wanted
+                    and os.path.basename(program).lower() == os.path.basename(EXE).lower()):
+                return int(entry)
+        if time.monotonic() > deadline:
+            test.fail("no Wine process of %s in %s" % (EXE, cwd))
+        time.sleep(h.POLL_SECONDS)
 
 
 # ---------------------------------------------------------------------------

@@ -5,11 +5,13 @@ named like devices."""
 
 import os
 import random
+import shutil
 import subprocess
 import unittest
 
 from common import cases
 from common import harness as h
+from common import held
 from windows import harness as w
 
 RNG = random.Random(437)
@@ -140,6 +142,48 @@ class Sharing(FilesTest):
             holder.wait(w.TIMEOUT_SECONDS)
             holder.stdout.close()
         self.assertFiles({"radio.f90": TK931HD_DATA})
+
+
+@unittest.skipIf(shutil.which("strace") is None, "strace is not installed")
+class GoneBeforeTheOpen(FilesTest):
+    """Another program removes the data file, or its folder, while strace
+    holds the program after it has printed the processing line, or at the
+    first request of the open (Wine's client looks the path up itself,
+    under the prefix's drive folder, before its server opens the file):
+    the open reports it not found, and nothing is made in its place."""
+
+    TYPED = "data\\radio.b90"
+    # what another program removes -> the report
+    REMOVED = {"the file": ("data/radio.b90", "File not found"),
+               "its folder": ("data", "Path not found")}
+
+    def start(self, options):
+        shutil.rmtree(self.path("data"), ignore_errors=True)
+        self.put("data/radio.b90", TK931_DATA)
+        return held.TracedRun(self, [w.wine().wine, w.EXE], self.workdir, w.wine().env, options,
+                              self.TYPED, w.TIMEOUT_SECONDS, names=os.path.basename(w.EXE))
+
+    def test_nothing_is_made_in_its_place(self):
+        for hold in ("after the processing line", "at the open"):
+            for description, (removed, message) in self.REMOVED.items():
+                with self.subTest(description, held=hold):
+                    self.use_fresh_directory()
+                    unix = os.path.realpath(self.path("data/radio.b90"))
+                    drive = os.path.join(w.wine().prefix, "dosdevices", "z:") + unix
+                    where = "processing" if hold.startswith("after") else [unix, drive]
+
+                    def remove(removed=removed):
+                        target = self.path(removed)
+                        if os.path.isdir(target):
+                            shutil.rmtree(target)
+                        else:
+                            os.remove(target)
+
+                    done = held.run_held_at(self.start, where, remove, h.TK931.processing)
+                    printed = h.crlf([h.TK931.processing, "", h.report(message)])
+                    self.assertRedirectedOutput(done, h.redirected_dialogue([self.TYPED], printed),
+                                                255)
+                    self.assertFiles({})
 
 
 class Drives(FilesTest):

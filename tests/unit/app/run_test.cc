@@ -16,6 +16,7 @@
 
 #include "console/console.h"
 #include "datafile/byte_file.h"
+#include "platform/break_monitor_stop.h"
 #include "platform/process.h"
 #include "support/break_key.h"
 #include "support/fake_file_system.h"
@@ -186,6 +187,26 @@ TEST_F(EndingTest, RedirectedInputThatEndsInsideALineIsAnError) {
             "Name? radio.b90\n" + report.substr(0, 80) + "\n" + report.substr(80));
 }
 
+// The break arrives just as the input ends (Ctrl+C ends the program feeding
+// the pipe too), seen by the input only once it has met the end: the
+// terminal here does not look at the flag. The break came first.
+TEST_F(EndingTest, ABreakThatComesWithTheEndOfTheInputIsABreak) {
+  for (const bool outputRedirected : {true, false}) {
+    startConsole(outputRedirected, true);
+    terminal.setBreakFlag(nullptr);
+    terminal.typeBytes("abc");
+    breakRequested = true;
+    const Ended ended = runToTheEnd([&] { console->promptForLine("Name", site); });
+    EXPECT_EQ(ended.reason, EndReason::userBreak) << "output redirected " << outputRedirected;
+    EXPECT_EQ(ended.exitStatus, 0);
+    if (outputRedirected) {
+      EXPECT_EQ(terminal.output(), "Name? *Break*");
+    } else {
+      EXPECT_EQ(terminal.screenText(), "Name? abc*Break*");
+    }
+  }
+}
+
 TEST_F(EndingTest, ABreakInTheEditorEndsRightAfterTheTypedCharacters) {
   // The cursor stands inside the line when the break comes: the rest of the
   // line is shown first. Then the key wait, on the console.
@@ -230,7 +251,7 @@ TEST_F(EndingTest, TheEndClosesTheDataFileAndReportsAFailingClose) {
   disk.addFile("C:\\RADIO.B90", "r");
   startConsole(true, true);
   Ended ended = runToTheEnd([&] {
-    openByteFile(dataFile, "radio.b90", disk);
+    openByteFile(dataFile, fileExists("radio.b90", disk), disk);
     writeEntryAt(dataFile, 1, {'w', 'x'}, {'r', 0});
     breakProgram();
   });
@@ -245,7 +266,7 @@ TEST_F(EndingTest, TheEndClosesTheDataFileAndReportsAFailingClose) {
   faulty.failCall(support::FileCall::close, 1, FileFault::accessDenied);
   startConsole(true, true);
   ended = runToTheEnd([&] {
-    openByteFile(dataFile, "radio.b90", faulty);
+    openByteFile(dataFile, fileExists("radio.b90", faulty), faulty);
     breakProgram();
   });
   EXPECT_EQ(ended.exitStatus, 255);
@@ -256,7 +277,7 @@ TEST_F(EndingTest, TheEndClosesTheDataFileAndReportsAFailingClose) {
   // On the console the key wait follows the report, as for any report.
   startConsole(false, false);
   faulty.failCall(support::FileCall::close, 2, FileFault::ioError);
-  runToTheEnd([&] { openByteFile(dataFile, "radio.b90", faulty); });
+  runToTheEnd([&] { openByteFile(dataFile, fileExists("radio.b90", faulty), faulty); });
   const std::string report = support::reportText("Device I/O error");
   EXPECT_TRUE(support::equalsWithAddresses(
       "\n" + report.substr(2, report.size() - 4) + "\n\nHit any key to return to system",

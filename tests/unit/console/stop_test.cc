@@ -84,24 +84,37 @@ TEST(StopTest, AtAStepCheckTheOutputGoesOnBelowWhatWasPrinted) {
   EXPECT_EQ(terminal.stops()[1].cursorColumn, 1);
 }
 
-// Continued in the background after a stop, the program goes on; what it
-// shows then waits until it is in the foreground again, where the screen is
-// drawn again whole and the new text is part of it.
-TEST(StopTest, WhatIsShownInTheBackgroundComesWithTheScreenDrawnAgain) {
-  StoppingConsole run;
-  FakeTerminal& terminal = run.terminal;
-  Console& console = run.console;
-  console.printLine("Processing");
-  terminal.requestStop();
-  console.betweenSteps();
-  terminal.continueInTheBackground();
-  console.betweenSteps();
-  EXPECT_EQ(terminal.rowTrimmed(1), std::string(80, '$'));  // the shell's
-  console.printLine("Process Complete");
-  console.betweenSteps();
-  EXPECT_EQ(terminal.screenText(), "Processing\nProcess Complete");
-  EXPECT_EQ(console.state().screen.cursorRow(), 3);
-  EXPECT_TRUE(terminal.inProgramMode());
+// Continued in the background after a stop, the program goes on to its end;
+// what it shows meanwhile is held, in order, and waits for the foreground
+// only where the program would wait for a key or end. The screen is then
+// drawn again whole, and the held text is part of it.
+TEST(StopTest, WhatIsShownInTheBackgroundIsHeldUntilTheWaitOrTheEnd) {
+  for (const bool keyWait : {false, true}) {
+    StoppingConsole run;
+    FakeTerminal& terminal = run.terminal;
+    Console& console = run.console;
+    console.printLine("Processing");
+    terminal.requestStop();
+    console.betweenSteps();
+    terminal.continueInTheBackground();
+    console.betweenSteps();
+    console.printText("In this version...");
+    console.betweenSteps();
+    console.printLine("");
+    console.printLine("Process Complete");
+    console.betweenSteps();
+    EXPECT_EQ(terminal.foregroundWaits(), 0) << "the work waited for the terminal";
+    EXPECT_EQ(terminal.rowTrimmed(1), std::string(80, '$'));  // the shell's
+    if (keyWait) {
+      console.pauseBeforeKeyWait();
+    } else {
+      console.restoreConsole();
+    }
+    EXPECT_EQ(terminal.foregroundWaits(), 1) << "key wait " << keyWait;
+    EXPECT_EQ(terminal.screenText(), "Processing\nIn this version...\nProcess Complete");
+    EXPECT_EQ(console.state().screen.cursorRow(), 4);
+    EXPECT_EQ(terminal.inProgramMode(), keyWait);
+  }
 }
 
 }  // namespace

@@ -80,8 +80,9 @@ class ByteFileTest : public ::testing::Test {
     if (file.handle) closeByteFile(file);
   }
 
+  // As the program opens a typed name: the existence test, then the open.
   ByteFile& open(std::string_view name, FileSystem& files) {
-    openByteFile(file, name, files);
+    openByteFile(file, fileExists(name, files), files);
     return file;
   }
 
@@ -202,10 +203,13 @@ TEST_F(ByteFileTest, RefusesNamesTheOpenCannotUse) {
     const char* name;
     const char* message;
   } rows[] = {
-      {"", "Bad file name or number"},       {"*.b90", "Bad file name"},
+      {"", "Bad file name"},  // an empty name asks for any file: a pattern
+      {"*.b90", "Bad file name"},
       {"d?ta.b90", "Bad file name"},  // the existence test would find data.b90
-      {"radiofile1.b90", "Bad file name"},   {"q:data.b90", "Device unavailable"},
-      {"nodir\\data.b90", "Path not found"}, {"data.b90\\x.b90", "Path not found"},
+      {"radiofile1.b90", "Bad file name"},
+      {"q:data.b90", "Device unavailable"},
+      {"nodir\\data.b90", "Path not found"},
+      {"data.b90\\x.b90", "Path not found"},
   };
   for (const auto& row : rows) {
     expectReport([&] { open(row.name, disk); }, row.message,
@@ -217,7 +221,8 @@ TEST_F(ByteFileTest, RefusesNamesTheOpenCannotUse) {
 TEST_F(ByteFileTest, OpensOneFileAtATime) {
   for (const char* name : {"data.b90", "other.b90"}) {
     open("data.b90", disk);
-    expectReport([&] { openByteFile(file, name, disk); }, "File already open", name);
+    expectReport([&] { openByteFile(file, fileExists(name, disk), disk); }, "File already open",
+                 name);
   }
   EXPECT_EQ(disk.names(here), std::vector<std::string>{"data.b90"});
   ByteFile& again = open("DATA.B90", disk);
@@ -304,11 +309,11 @@ TEST_F(ByteFileTest, AnEntryThatIsNoOrdinaryFileIsRefusedAndNothingMade) {
 }
 
 TEST_F(ByteFileTest, OpensTheEntryTheExistenceTestFoundWithoutLookingAgain) {
-  // Asking for less access, and creating a missing file and opening it,
-  // all go to the entry resolved at first.
+  // Asking for less access goes to the entry resolved at first; a missing
+  // one is not opened at all, nor made.
   disk.addFile(here + "LOCKED.B90", "lk", {.readOnly = true});
   FaultyFileSystem locked(disk);
-  const NamedEntry lockedEntry = findFile("locked.b90", locked);
+  const NamedEntry lockedEntry = fileExists("locked.b90", locked);
   const int lookups = locked.calls(FileCall::lookup);
   openByteFile(file, lockedEntry, locked);
   closeByteFile(file);
@@ -316,40 +321,45 @@ TEST_F(ByteFileTest, OpensTheEntryTheExistenceTestFoundWithoutLookingAgain) {
   EXPECT_EQ(locked.calls(FileCall::lookup), lookups);
 
   FaultyFileSystem missing(disk);
-  const NamedEntry missingEntry = findFile("new.b90", missing);
+  const NamedEntry missingEntry = fileExists("new.b90", missing);
   ASSERT_EQ(missingEntry.entry.kind, EntryKind::missing);
   const int before = missing.calls(FileCall::lookup);
-  openByteFile(file, missingEntry, missing);
-  closeByteFile(file);
-  // A missing entry is made at once; only the new file is opened.
-  EXPECT_EQ(missing.calls(FileCall::create), 1);
-  EXPECT_EQ(missing.calls(FileCall::open), 1);
+  expectReport([&] { openByteFile(file, missingEntry, missing); }, "File not found", "missing");
+  EXPECT_EQ(missing.calls(FileCall::open), 0);
   EXPECT_EQ(missing.calls(FileCall::lookup), before);
-  EXPECT_EQ(contents("NEW.B90"), "");
+  EXPECT_EQ(disk.names(here), (std::vector<std::string>{"LOCKED.B90", "data.b90"}));
 }
 
 TEST_F(ByteFileTest, AnotherEntryOfTheNameMadeBeforeTheOpenIsLeftAlone) {
   // Between the existence test and the open, another program makes an
   // entry that the name would now resolve to first, or removes the one
-  // that was found: the open still goes to the real path that was found.
+  // that was found: the open still goes to the real path that was found,
+  // and makes nothing there.
   disk.addFile(here + "radio.b90", "lower");
-  const NamedEntry found = findFile("radio.b90", disk);
+  const NamedEntry found = fileExists("radio.b90", disk);
   ASSERT_TRUE(found.isOrdinaryFile());
   struct Case {
     const char* what;
     std::function<void()> change;
     std::vector<std::pair<std::string, std::string>> after;  // every file, sorted by name
+    const char* report;                                      // the open's; empty for none
   };
   const std::vector<Case> cases = {
       {"a capitals twin appears",
        [&] { disk.addFile(here + "RADIO.B90", "upper"); },
-       {{"RADIO.B90", "upper"}, {"data.b90", hundred}, {"radio.b90", "LOwer"}}},
+       {{"RADIO.B90", "upper"}, {"data.b90", hundred}, {"radio.b90", "LOwer"}},
+       ""},
       {"the found file is gone, a twin appears",
        [&] {
          disk.remove(here + "radio.b90");
          disk.addFile(here + "RADIO.B90", "upper");
        },
-       {{"RADIO.B90", "upper"}, {"data.b90", hundred}, {"radio.b90", "LO"}}},
+       {{"RADIO.B90", "upper"}, {"data.b90", hundred}},
+       "File not found"},
+      {"the found file is gone",
+       [&] { disk.remove(here + "radio.b90"); },
+       {{"data.b90", hundred}},
+       "File not found"},
   };
   for (const Case& row : cases) {
     for (const std::string& name : disk.names(here)) disk.remove(here + name);
@@ -357,9 +367,16 @@ TEST_F(ByteFileTest, AnotherEntryOfTheNameMadeBeforeTheOpenIsLeftAlone) {
     disk.addFile(here + "radio.b90", "lower");
     FaultyFileSystem meanwhile(disk);
     meanwhile.beforeNextOpen(row.change);
-    openByteFile(file, found, meanwhile);
-    writeEntryAt(file, 1, {'L', 'O'}, {});
-    closeByteFile(file);
+    const auto converted = [&] {
+      openByteFile(file, found, meanwhile);
+      writeEntryAt(file, 1, {'L', 'O'}, {});
+      closeByteFile(file);
+    };
+    if (*row.report == '\0') {
+      converted();
+    } else {
+      expectReport(converted, row.report, row.what);
+    }
     std::vector<std::pair<std::string, std::string>> files;
     for (const std::string& name : disk.names(here)) files.emplace_back(name, *contents(name));
     EXPECT_EQ(files, row.after) << row.what;
@@ -368,27 +385,20 @@ TEST_F(ByteFileTest, AnotherEntryOfTheNameMadeBeforeTheOpenIsLeftAlone) {
 
 TEST_F(ByteFileTest, ADirectoryGoneBeforeTheOpenIsAPathNotFound) {
   disk.addFile(here + "Sub\\radio.b90", "r");
-  const NamedEntry found = findFile("sub\\radio.b90", disk);
+  const NamedEntry found = fileExists("sub\\radio.b90", disk);
   ASSERT_TRUE(found.isOrdinaryFile());
   disk.remove(here + "Sub");
   expectReport([&] { openByteFile(file, found, disk); }, "Path not found", "directory gone");
   EXPECT_EQ(disk.names(here), (std::vector<std::string>{"data.b90"}));
 }
 
-TEST_F(ByteFileTest, CreatesAMissingFileWithTheNameInCapitals) {
+TEST_F(ByteFileTest, AMissingFileIsNotFoundAndNothingIsMade) {
   disk.addDirectory(here + "Sub");
-  ByteFile& created = open("new.b90", disk);
-  EXPECT_EQ(created.access, FileAccess::readWrite);
-  EXPECT_EQ(readEntryAt(created, 1), ChannelEntry{});
-  writeEntryAt(created, 3, {'c', 'd'}, {});
-  closeByteFile(created);
-  EXPECT_EQ(contents("NEW.B90"), std::string("\0\0cd", 4));
-
-  closeByteFile(open("sub\\inner.x", disk));
-  EXPECT_EQ(contents("Sub\\INNER.X"), "");
-  // "radio." is the file RADIO: created without the dot.
-  closeByteFile(open("c:radio.", disk));
-  EXPECT_EQ(disk.names(here), (std::vector<std::string>{"NEW.B90", "RADIO", "Sub", "data.b90"}));
+  for (const char* name : {"new.b90", "sub\\inner.x", "c:radio."}) {
+    expectReport([&] { open(name, disk); }, "File not found", name);
+  }
+  EXPECT_EQ(disk.names(here), (std::vector<std::string>{"Sub", "data.b90"}));
+  EXPECT_EQ(disk.names(here + "Sub"), std::vector<std::string>{});
   EXPECT_EQ(disk.openHandles(), 0);
 }
 
@@ -505,59 +515,24 @@ TEST_F(ByteFileTest, EveryRefusalEndsWithItsMessage) {
        {{FileCall::open, 1, FileFault::wrongMedium}},
        Step::open,
        "Disk-media error"},
-      // Creating a missing file, and opening it again.
-      {"missing after creation",
-       "new.b90",
+      // Gone since it was found: nothing is made in its place.
+      {"gone before the open",
+       "data.b90",
        {{FileCall::open, 1, FileFault::notFound}},
        Step::open,
        "File not found"},
-      {"refused after creation",
-       "new.b90",
-       {{FileCall::open, 1, FileFault::other}},
+      {"gone after an access refusal",
+       "data.b90",
+       {{FileCall::open, 1, FileFault::accessDenied}, {FileCall::open, 2, FileFault::notFound}},
        Step::open,
-       "Path/File access error"},
-      {"no handle after creation",
-       "new.b90",
-       {{FileCall::open, 1, FileFault::noFreeHandle}},
-       Step::open,
-       "Path/File access error"},
-      {"created, every access refused",
-       "new.b90",
-       {{FileCall::open, 1, FileFault::accessDenied},
+       "File not found"},
+      {"its directory gone after an access refusal",
+       "data.b90",
+       {{FileCall::open, 1, FileFault::sharingOrLock},
         {FileCall::open, 2, FileFault::accessDenied},
-        {FileCall::open, 3, FileFault::accessDenied}},
+        {FileCall::open, 3, FileFault::pathNotFound}},
        Step::open,
-       "Path/File access error"},
-      {"no directory entry",
-       "new.b90",
-       {{FileCall::create, 1, FileFault::diskFull}},
-       Step::open,
-       "Too many files"},
-      {"no handle to create",
-       "new.b90",
-       {{FileCall::create, 1, FileFault::noFreeHandle}},
-       Step::open,
-       "Too many files"},
-      {"create refused",
-       "new.b90",
-       {{FileCall::create, 1, FileFault::accessDenied}},
-       Step::open,
-       "Path/File access error"},
-      {"create locked",
-       "new.b90",
-       {{FileCall::create, 1, FileFault::sharingOrLock}},
-       Step::open,
-       "Permission denied"},
-      {"create write-protected",
-       "new.b90",
-       {{FileCall::create, 1, FileFault::writeProtected}},
-       Step::open,
-       "Permission denied"},
-      {"create i/o",
-       "new.b90",
-       {{FileCall::create, 1, FileFault::ioError}},
-       Step::open,
-       "Device fault"},
+       "Path not found"},
       // Reading.
       {"the rest of a short read i/o",
        "data.b90",
@@ -669,7 +644,7 @@ TEST_F(ByteFileTest, EveryRefusalEndsWithItsMessage) {
     expectReport(run, row.message, row.what);
     EXPECT_EQ(contents("data.b90"), hundred) << row.what;
     EXPECT_EQ(disk.openHandles(), 0) << row.what;
-    disk.remove(here + "NEW.B90");  // what the open created
+    EXPECT_EQ(disk.names(here), std::vector<std::string>{"data.b90"}) << row.what;
   }
 }
 
@@ -705,6 +680,51 @@ TEST_F(ByteFileTest, AnEntryWhoseLowByteAloneIsTakenIsPutBack) {
     ASSERT_FALSE(calls.empty()) << row.what;
     EXPECT_EQ(std::vector<FileCall>(calls.begin() + 1, calls.end()), row.after) << row.what;
     disk.addFile(here + "data.b90", hundred);
+  }
+}
+
+TEST_F(ByteFileTest, AnEntryTheLengthLimitWouldCutIsNotWrittenAtAll) {
+  // The system cuts a write at the process's limit on a file's length, and
+  // would take the low byte alone: the entry is not written at all, so that
+  // it needs no put-back, which could fail as well (here it would).
+  const struct {
+    const char* what;
+    std::int64_t limit;  // the first offset the process may not write
+    Position position;
+    bool written;
+  } rows[] = {
+      {"one byte past its low byte", 11, 11, false},
+      {"at its low byte", 10, 11, false},
+      {"past the end, one byte past its low byte", 151, 151, false},
+      {"right after it", 12, 11, true},
+  };
+  for (const auto& row : rows) {
+    disk.addFile(here + "data.b90", hundred);
+    FaultyFileSystem faulty(disk);
+    faulty.limitLength(row.limit);
+    if (!row.written) faulty.failCall(FileCall::write, 2, FileFault::ioError);
+    std::vector<FileCall> calls;
+    const auto entries = [&] {
+      open("data.b90", faulty);
+      writeEntryAt(file, 1, {0xAA, 0xBB}, entryOf(hundred, 1));
+      faulty.onEachCall([&](FileCall call) { calls.push_back(call); });
+      writeEntryAt(file, row.position, {0xCC, 0xDD}, entryOf(hundred, row.position));
+      closeByteFile(file);
+    };
+    std::string expected = hundred;
+    expected[0] = '\xaa';
+    expected[1] = '\xbb';
+    if (row.written) {
+      entries();
+      expected[10] = '\xcc';
+      expected[11] = '\xdd';
+      EXPECT_EQ(calls, (std::vector<FileCall>{FileCall::write, FileCall::flush, FileCall::close}))
+          << row.what;
+    } else {
+      expectReport(entries, "Disk full", row.what);
+      EXPECT_EQ(calls, (std::vector<FileCall>{FileCall::flush, FileCall::close})) << row.what;
+    }
+    EXPECT_EQ(contents("data.b90"), expected) << row.what;
   }
 }
 

@@ -107,7 +107,8 @@ TEST_F(FileExists, FindsOrdinaryFilesByTheirCapitals) {
       {"nodir\\", false},
   };
   for (const auto& row : rows) {
-    EXPECT_EQ(fileExists(row.name, disk), row.exists) << "name \"" << row.name << "\"";
+    EXPECT_EQ(fileExists(row.name, disk).isOrdinaryFile(), row.exists)
+        << "name \"" << row.name << "\"";
   }
 }
 
@@ -239,7 +240,8 @@ TEST(FileExistsOnFakeDisk, EachLookupInTurnFailingOnTheFaultyDisk) {
                    "lookup " + std::to_string(row.lookup));
     if (*row.message == '\0') {
       support::FaultyFileSystem again(disk);
-      EXPECT_EQ(fileExists("data\\x.b90", failing(again)), row.exists) << row.lookup;
+      EXPECT_EQ(fileExists("data\\x.b90", failing(again)).isOrdinaryFile(), row.exists)
+          << row.lookup;
     }
   }
 }
@@ -248,13 +250,13 @@ TEST(FileExistsOnFakeDisk, AnEmptyNameLooksForAnyFileInTheCurrentDirectory) {
   support::FakeFileSystem disk;
   disk.setDrive('C', true, "DATA");
   disk.addDirectory("C:\\DATA");
-  EXPECT_FALSE(fileExists("", disk));
+  EXPECT_FALSE(fileExists("", disk).isOrdinaryFile());
   disk.addFile("C:\\DATA\\NOTES", "", {.hidden = true});
-  EXPECT_FALSE(fileExists("", disk));
+  EXPECT_FALSE(fileExists("", disk).isOrdinaryFile());
   disk.addFile("C:\\DATA\\RADIO.B90", "x");
-  EXPECT_TRUE(fileExists("", disk));
-  EXPECT_TRUE(fileExists("c:", disk));
-  EXPECT_FALSE(fileExists("\\", disk));
+  EXPECT_TRUE(fileExists("", disk).isOrdinaryFile());
+  EXPECT_TRUE(fileExists("c:", disk).isOrdinaryFile());
+  EXPECT_FALSE(fileExists("\\", disk).isOrdinaryFile());
 }
 
 }  // namespace

@@ -248,33 +248,30 @@ TEST_P(FileSystemContract, OpensNothingButAnOrdinaryFile) {
   }
 }
 
-TEST_P(FileSystemContract, CreatesAMissingFileUnderTheNameTheRulesMade) {
+TEST_P(FileSystemContract, AFileGoneBeforeItsOpenIsNotMadeAnew) {
+  // Found, then removed by another program before the open: the open tells
+  // a missing file from a missing directory, for every access, and makes
+  // nothing.
   fixture->makeDirectory("Data");
-  ResolvedEntry entry = resolveIn(*fixture, "DATA\\NEW.B90");
-  ASSERT_EQ(entry.kind, EntryKind::missing);
-  EXPECT_EQ(fixture->fileSystem().createFile(entry.systemPath), FileFault::none);
-  EXPECT_EQ(fixture->readFile("Data/NEW.B90"), "");
-  OpenResult opened = fixture->fileSystem().openFile(entry.systemPath, FileAccess::readWrite);
-  ASSERT_EQ(opened.fault, FileFault::none);
-  EXPECT_EQ(opened.file->writeAt(0, requestBytes("n")).count, 1);
-  EXPECT_EQ(opened.file->close(), FileFault::none);
-  EXPECT_EQ(fixture->readFile("Data/NEW.B90"), "n");
-
-  // An entry that is there by the time of the creation is never taken.
-  ResolvedEntry late = resolveIn(*fixture, "DATA\\LATE.B90");
-  ASSERT_EQ(late.kind, EntryKind::missing);
-  fixture->makeFile("Data/LATE.B90", "someone else's");
-  EXPECT_EQ(fixture->fileSystem().createFile(late.systemPath), FileFault::other);
-  EXPECT_EQ(fixture->readFile("Data/LATE.B90"), "someone else's");
-
-  // In a directory that is not there: a refusal the open takes for a
-  // missing directory (some systems cannot tell it from a missing file).
-  FileSystem& files = fixture->fileSystem();
-  const std::string nowhere =
-      files.pathInside(files.pathInside(systemDirectoryOf(*fixture), "NODIR"), "NEW.B90");
-  const FileFault refused = files.createFile(nowhere);
-  EXPECT_TRUE(refused == FileFault::pathNotFound || refused == FileFault::notFound)
-      << static_cast<int>(refused);
+  fixture->makeFile("Data/RADIO.B90", "found");
+  const ResolvedEntry found = resolveIn(*fixture, "DATA\\RADIO.B90");
+  ASSERT_EQ(found.kind, EntryKind::ordinaryFile);
+  const struct {
+    const char* removed;
+    FileFault fault;
+  } rows[] = {
+      {"Data/RADIO.B90", FileFault::notFound},
+      {"Data", FileFault::pathNotFound},
+  };
+  for (const auto& row : rows) {
+    fixture->remove(row.removed);
+    for (FileAccess access : {FileAccess::readWrite, FileAccess::writeOnly, FileAccess::readOnly}) {
+      const OpenResult opened = fixture->fileSystem().openFile(found.systemPath, access);
+      EXPECT_EQ(opened.fault, row.fault) << row.removed;
+      EXPECT_EQ(opened.file, nullptr) << row.removed;
+    }
+    EXPECT_EQ(fixture->readFile("Data/RADIO.B90"), std::nullopt) << row.removed;
+  }
 }
 
 TEST_P(FileSystemContract, TheCurrentDirectorysNamesAreTakenAsTheyAre) {

@@ -29,6 +29,8 @@
 #include "support/faulty_file_system.h"
 #include "support/file_system_fixture.h"
 #include "support/posix_fixture.h"
+#include "support/report_text.h"
+#include "termination/ending.h"
 
 namespace talliros {
 namespace {
@@ -369,50 +371,61 @@ TEST_F(PosixFileSystemTest, TheOpenRefusesWhatTookTheFilesPlace) {
 TEST_F(PosixFileSystemTest, TheDataFileIsTheEntryTheExistenceTestFound) {
   // Another program makes a file whose name comes first in byte order, or
   // removes the one that was found, between the existence test and the
-  // open: the open still goes to the real path that was found.
+  // open: the open still goes to the real path that was found, and makes
+  // no file there.
   const struct {
     const char* what;
     void (*change)(support::ScratchDirectory& scratch);
     std::map<std::string, std::string> after;
+    const char* report;  // the message the open ends with; empty for none
   } rows[] = {
       {"a twin appears",
-       [](support::ScratchDirectory& s) { s.write("RADIO.B90", "upper"); },
-       {{"RADIO.B90", "upper"}, {"radio.b90", "LOwer"}}},
+       [](support::ScratchDirectory& s) { s.write("data/RADIO.B90", "upper"); },
+       {{"data/RADIO.B90", "upper"}, {"data/radio.b90", "LOwer"}},
+       ""},
       {"the file is gone, a twin appears",
        [](support::ScratchDirectory& s) {
-         fs::remove(s.path() + "/radio.b90");
-         s.write("RADIO.B90", "upper");
+         fs::remove(s.path() + "/data/radio.b90");
+         s.write("data/RADIO.B90", "upper");
        },
-       {{"RADIO.B90", "upper"}, {"radio.b90", "LO"}}},
+       {{"data/RADIO.B90", "upper"}},
+       "File not found"},
+      {"its directory is gone",
+       [](support::ScratchDirectory& s) { fs::remove_all(s.path() + "/data"); },
+       {},
+       "Path not found"},
   };
   for (const auto& row : rows) {
-    fs::remove(real("RADIO.B90"));
-    scratch.write("radio.b90", "lower");
-    const FullPath path = pathOf("RADIO.B90");
+    fs::remove_all(real("data"));
+    fs::create_directories(real("data"));
+    scratch.write("data/radio.b90", "lower");
+    const FullPath path = pathOf("DATA\\RADIO.B90");
     const NamedEntry found{path, resolveEntry(path, disk)};
     ASSERT_TRUE(found.isOrdinaryFile());
     support::FaultyFileSystem meanwhile(disk);
     meanwhile.beforeNextOpen([&] { row.change(scratch); });
     ByteFile file;
-    openByteFile(file, found, meanwhile);
-    writeEntryAt(file, 1, {'L', 'O'}, {});
-    closeByteFile(file);
+    std::string report;
+    try {
+      openByteFile(file, found, meanwhile);
+      writeEntryAt(file, 1, {'L', 'O'}, {});
+      closeByteFile(file);
+    } catch (const ProgramEnd& end) {
+      report = "\r\n" + end.reportLine() + "\r\n";
+    }
+    EXPECT_TRUE(*row.report == '\0'
+                    ? report.empty()
+                    : support::equalsWithAddresses(support::reportText(row.report), report))
+        << row.what << ": " << report;
     std::map<std::string, std::string> files;
-    for (const auto& entry : fs::directory_iterator(scratch.path())) {
+    for (const auto& entry : fs::recursive_directory_iterator(scratch.path())) {
+      if (!entry.is_regular_file()) continue;
       std::ifstream in(entry.path(), std::ios::binary);
-      files[entry.path().filename().string()] = {std::istreambuf_iterator<char>(in), {}};
+      files[fs::relative(entry.path(), scratch.path()).string()] = {
+          std::istreambuf_iterator<char>(in), {}};
     }
     EXPECT_EQ(files, row.after) << row.what;
   }
-}
-
-TEST_F(PosixFileSystemTest, TheCreationNeverGoesThroughALink) {
-  ResolvedEntry entry = resolveEntry(pathOf("NEW.B90"), disk);
-  ASSERT_EQ(entry.kind, EntryKind::missing);
-  fs::create_symlink("elsewhere.b90", real("NEW.B90"));  // made in between
-  EXPECT_EQ(disk.createFile(entry.systemPath), FileFault::other);
-  EXPECT_EQ(scratch.names(), (std::vector<std::string>{"NEW.B90"}));
-  EXPECT_TRUE(fs::is_symlink(real("NEW.B90")));
 }
 
 // The statement runs in a child; it ends it with status 0 when the fault
@@ -439,6 +452,7 @@ TEST_F(PosixFileSystemTest, TheSystemsRefusalsBecomeTheProgramsFaults) {
     setrlimit(RLIMIT_FSIZE, &limit);
     OpenResult opened = disk.openFile(entry.systemPath, FileAccess::readWrite);
     expectFault(opened.fault, FileFault::none, "open");
+    if (opened.lengthLimit != 5) std::_Exit(3);  // read at the open
     const std::uint8_t entryBytes[2] = {1, 2};
     const TransferResult straddling = opened.file->writeAt(4, entryBytes);
     expectFault(straddling.fault, FileFault::none, "up to the limit");

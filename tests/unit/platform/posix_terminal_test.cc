@@ -80,9 +80,10 @@ TEST(PosixTerminal, InAnOrphanedGroupInTheBackgroundWhatIsShownIsWritten) {
         setpgid(other, other);
         tcsetpgrp(STDOUT_FILENO, other);
         raise(SIGCONT);  // continued while the other group has the terminal
-        std::string said = streams.screenChangedAtStep() ? "drawn again" : "left alone";
+        std::string said = streams.lookBetweenSteps().screenChanged ? "drawn again" : "left alone";
         putText(screen, 2, 1, "Process Complete");
-        said += screen.flush() ? ", shown" : ", not shown";
+        said += screen.flush() ? ", held" : ", not shown";
+        said += screen.showHeld() ? ", shown" : ", to be drawn again";
         // The terminal back to this group, for the fixture's end.
         sigset_t ttou;
         sigemptyset(&ttou);
@@ -93,7 +94,7 @@ TEST(PosixTerminal, InAnOrphanedGroupInTheBackgroundWhatIsShownIsWritten) {
         waitpid(other, nullptr, 0);
         return said;
       });
-  EXPECT_EQ(seen, "left alone, shown");
+  EXPECT_EQ(seen, "left alone, held, shown");
   EXPECT_EQ(fixture->row(2), "Process Complete");
   EXPECT_TRUE(fixture->modesAsFound());
 }

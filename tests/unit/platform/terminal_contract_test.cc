@@ -121,7 +121,7 @@ TEST_P(TerminalContract, OutputBytesReachStandardOutputAsTheyAreAndTheBellIsTheS
   }
 }
 
-TEST_P(TerminalContract, ReadsAnswerArrivedTimedOutEndedOrInterrupted) {
+TEST_P(TerminalContract, ReadsAnswerArrivedEndedOrInterrupted) {
   struct Case {
     const char* what;
     TerminalSetUp setUp;
@@ -131,14 +131,16 @@ TEST_P(TerminalContract, ReadsAnswerArrivedTimedOutEndedOrInterrupted) {
   const auto keys = [](Screen& screen, StandardStreams& streams, TerminalHands& hands) {
     screen.take(windowBottom);
     hands.typeKeys("a\r");
-    std::string seen = describe(streams.readKey(-1));
-    seen += ", " + describe(streams.readKey(-1));
-    return seen + ", " + describe(streams.readKey(100));
+    std::string seen = describe(streams.readKey());
+    seen += ", " + describe(streams.readKey());
+    // Nothing else came of the keys before: the next key is the next typed.
+    hands.typeKeys("b");
+    return seen + ", " + describe(streams.readKey());
   };
   const auto keyBreak = [](Screen& screen, StandardStreams& streams, TerminalHands& hands) {
     screen.take(windowBottom);
     hands.pressBreak();
-    return describe(streams.readKey(-1));
+    return describe(streams.readKey());
   };
   const auto bytes = [](Screen& screen, StandardStreams& streams, TerminalHands&) {
     screen.take(windowBottom);
@@ -158,7 +160,7 @@ TEST_P(TerminalContract, ReadsAnswerArrivedTimedOutEndedOrInterrupted) {
   openInput.input = "";
   openInput.inputEnds = false;
   const Case cases[] = {
-      {"keys", {}, keys, "arrived a, arrived enter, timedOut"},
+      {"keys", {}, keys, "arrived a, arrived enter, arrived b"},
       {"a break on the keyboard", {}, keyBreak, "interrupted"},
       {"a redirected input", redirected, bytes, "arrived 120, arrived 10, ended"},
       {"a break while a redirected input waits", openInput, byteBreak, "interrupted"},
@@ -175,10 +177,11 @@ TEST_P(TerminalContract, DiscardingDropsTheKeysTypedSoFarButNoRedirectedByte) {
                            hands.typeKeys("ab");
                            streams.discardTypedKeys();
                            hands.typeKeys("c");
-                           std::string seen = describe(streams.readKey(-1));
-                           return seen + ", " + describe(streams.readKey(100));
+                           std::string seen = describe(streams.readKey());
+                           hands.typeKeys("d");
+                           return seen + ", " + describe(streams.readKey());
                          }),
-            "arrived c, timedOut");
+            "arrived c, arrived d");
   TerminalSetUp redirected;
   redirected.inputRedirected = true;
   redirected.input = "xy";
@@ -220,7 +223,7 @@ TEST_P(TerminalContract, ANewWindowSizeEndsAKeyWaitAndIsToldAfterIt) {
                            [size](Screen& screen, StandardStreams& streams, TerminalHands& hands) {
                              screen.take(windowBottom);
                              hands.resizeWindow(size.width, size.height);
-                             const KeyRead got = streams.readKey(-1);
+                             const KeyRead got = streams.readKey();
                              const ScreenSize now = screen.size();
                              return describe(got) + " " + std::to_string(now.width) + "x" +
                                     std::to_string(now.height);

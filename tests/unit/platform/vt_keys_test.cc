@@ -153,7 +153,7 @@ std::string code(KeyCode c) {
 std::string keysOf(VtInput& input, ScriptedBytes& bytes) {
   std::string keys;
   for (;;) {
-    const KeyRead got = readVtKey(input, -1, bytes.waiter());
+    const KeyRead got = readVtKey(input, bytes.waiter());
     if (got.status == InputStatus::ended) return keys;
     if (!keys.empty()) keys += ' ';
     if (got.status != InputStatus::arrived) {

@@ -17,6 +17,7 @@
 #include "conversion/conversion_pass.h"
 #include "conversion/model_layout.h"
 #include "datafile/byte_file.h"
+#include "platform/break_monitor_stop.h"
 #include "platform/process.h"
 #include "platform/win32/file_system.h"
 #include "platform/win32/process.h"
@@ -151,7 +152,7 @@ std::string runBrokenPass(int afterWrite, DWORD controlType, std::optional<Progr
   Win32FileSystem windows;
   BreakingDisk disk(windows, afterWrite, controlType);
   try {
-    runConversionPass(tk931Layout, findFile("RADIO.B90", disk), console, disk, dataFile);
+    runConversionPass(tk931Layout, fileExists("RADIO.B90", disk), console, disk, dataFile);
   } catch (ProgramEnd& raised) {
     end = std::move(raised);
   }

@@ -155,18 +155,14 @@ TEST_F(Win32FileSystemTest, HiddenSystemDirectoriesAndDevicesAreNeverOrdinaryFil
   EXPECT_EQ(tail(found.systemPath), "PLAIN.B90");
 
   // A device name is in no listing, and the paths the system is handed
-  // never reach the device: a file of that name is created in the
-  // directory, and what is written goes into it.
+  // never reach the device: opened, it is a file that is not there.
   for (const char* name : {"NUL", "AUX"}) {
-    ResolvedEntry device = resolve(name);
+    const ResolvedEntry device = resolve(name);
     EXPECT_EQ(device.kind, EntryKind::missing) << name;
-    ASSERT_EQ(disk.createFile(device.systemPath), FileFault::none) << name;
-    OpenResult opened = disk.openFile(device.systemPath, FileAccess::readWrite);
-    ASSERT_EQ(opened.fault, FileFault::none) << name;
-    const std::uint8_t written[] = {'d'};
-    EXPECT_EQ(opened.file->writeAt(0, written).count, 1) << name;
-    EXPECT_EQ(opened.file->close(), FileFault::none) << name;
-    EXPECT_EQ(scratch.read(systemName(name)), "d") << name;
+    for (const FileAccess access :
+         {FileAccess::readWrite, FileAccess::writeOnly, FileAccess::readOnly}) {
+      EXPECT_EQ(disk.openFile(device.systemPath, access).fault, FileFault::notFound) << name;
+    }
   }
 }
 
@@ -256,10 +252,6 @@ TEST_F(Win32FileSystemTest, ACurrentFolderOfAnyNameIsUsedAsItIs) {
     EXPECT_EQ(
         support::bytesOrFault(disk, resolveEntry(resolveFullPath("sub\\r\x82.b90", disk), disk)),
         "below");
-    // Created in it under the name the rules made.
-    ResolvedEntry created = resolveEntry(resolveFullPath("new.b90", disk), disk);
-    ASSERT_EQ(disk.createFile(created.systemPath), FileFault::none);
-    EXPECT_EQ(scratch.read(folder + L"\\NEW.B90"), "");
     // ".." leaves it.
     scratch.write(L"up.b90", "up");
     EXPECT_EQ(support::bytesOrFault(disk, resolveEntry(resolveFullPath("..\\up.b90", disk), disk)),
@@ -284,10 +276,6 @@ TEST_F(Win32FileSystemTest, NamesCrossToTheDiskThroughCodePage437) {
   scratch.write(L"r\u00e9.b90", "accent");
   EXPECT_EQ(contentsOf("R\x82.B90"), "accent");
   EXPECT_EQ(tail(resolve("R\x82.B90").systemPath), keptSystemText(L"r\u00e9.b90"));
-
-  ResolvedEntry created = resolve("N\x82W.B90");
-  ASSERT_EQ(disk.createFile(created.systemPath), FileFault::none);
-  EXPECT_NE(GetFileAttributesW(scratch.pathOf(L"N\u00c9W.B90").c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 TEST_F(Win32FileSystemTest, AFileHeldWithoutSharingIsAnotherProgramsSharingMode) {

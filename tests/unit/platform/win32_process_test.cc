@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "names/resolve.h"
+#include "platform/break_monitor_stop.h"
 #include "platform/process.h"
 #include "platform/win32/file_system.h"
 #include "platform/win32/process.h"
