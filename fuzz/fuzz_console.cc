@@ -48,7 +48,8 @@ class FakeScreen : public Screen {
  public:
   explicit FakeScreen(ScreenSize size) { resize(size); }
 
-  ScreenSize size() const override { return size_; }
+  // As the seam promises: a side the fuzzed system does not say is 80 x 25's.
+  ScreenSize size() const override { return {width_, height_}; }
   void take(int windowBottom) override { check(windowBottom == lastWindowRow()); }
   void setScrollWindow(int windowBottom) override { check(windowBottom == lastWindowRow()); }
   void restore() override {}
@@ -80,9 +81,8 @@ class FakeScreen : public Screen {
   bool showHeld() override { return true; }
 
   void resize(ScreenSize size) {
-    size_ = size;
-    width_ = size_.width > 0 ? size_.width : 80;
-    height_ = size_.height > 0 ? size_.height : 25;
+    width_ = size.width > 0 ? size.width : 80;
+    height_ = size.height > 0 ? size.height : 25;
     row_ = 0;  // unknown until the console places the cursor again
     column_ = 0;
   }
@@ -90,7 +90,6 @@ class FakeScreen : public Screen {
  private:
   int lastWindowRow() const { return std::max(1, height_ - 1); }
 
-  ScreenSize size_{};
   int width_ = 80;
   int height_ = 25;
   int row_ = 0;  // unknown until the console places the cursor

@@ -10,9 +10,7 @@ void Presenter::take(const ScreenModel& model) {
 }
 
 ScreenSize Presenter::size() const {
-  // A side the screen does not say is taken as 80 x 25's.
-  const ScreenSize said = screen_ != nullptr ? screen_->size() : ScreenSize{};
-  return {said.width > 0 ? said.width : 80, said.height > 0 ? said.height : 25};
+  return screen_ != nullptr ? screen_->size() : ScreenSize{80, 25};
 }
 
 bool Presenter::present(ScreenModel& model) {

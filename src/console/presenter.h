@@ -15,8 +15,7 @@ class Presenter {
   explicit Presenter(Screen* screen) : screen_(screen) {}
 
   bool hasScreen() const { return screen_ != nullptr; }
-  // The screen's size now; 80 x 25 without a screen, and a side it does
-  // not say as 80 x 25's.
+  // The screen's size now; 80 x 25 without a screen.
   ScreenSize size() const;
   // Takes the screen for the program, with the model's scroll window. What
   // the screen shows is taken to be blank, so that what the shell left
