@@ -48,7 +48,8 @@ class FakeScreen : public Screen {
  public:
   explicit FakeScreen(ScreenSize size) { resize(size); }
 
-  ScreenSize size() const override { return size_; }
+  // As the seam promises: a side the fuzzed system does not say is 80 x 25's.
+  ScreenSize size() const override { return {width_, height_}; }
   void take(int windowBottom) override { check(windowBottom == lastWindowRow()); }
   void setScrollWindow(int windowBottom) override { check(windowBottom == lastWindowRow()); }
   void restore() override {}
@@ -80,9 +81,8 @@ class FakeScreen : public Screen {
   bool showHeld() override { return true; }
 
   void resize(ScreenSize size) {
-    size_ = size;
-    width_ = size_.width > 0 ? size_.width : 80;
-    height_ = size_.height > 0 ? size_.height : 25;
+    width_ = size.width > 0 ? size.width : 80;
+    height_ = size.height > 0 ? size.height : 25;
     row_ = 0;  // unknown until the console places the cursor again
     column_ = 0;
   }
@@ -90,7 +90,6 @@ class FakeScreen : public Screen {
  private:
   int lastWindowRow() const { return std::max(1, height_ - 1); }
 
-  ScreenSize size_{};
   int width_ = 80;
   int height_ = 25;
   int row_ = 0;  // unknown until the console places the cursor
@@ -183,8 +182,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(item.size() <= maxLineLength);
 
   const ConsoleState& state = console.state();
-  check(state.cursorRow >= 1 && state.cursorRow <= std::max(1, state.screenHeight - 1));
-  check(state.cursorColumn >= 1 && state.cursorColumn <= state.screenWidth + 1);
+  const ScreenModel& model = state.screen;
+  check(model.cursorRow() >= 1 && model.cursorRow() <= std::max(1, model.height() - 1));
+  check(model.cursorColumn() >= 1 && model.cursorColumn() <= model.width() + 1);
   console.restoreConsole();
   return 0;
 }

@@ -14,9 +14,9 @@ void announceEnd(const ProgramEnd& end, Console& console) {
       console.printRaw("*Break*");
       return;
     case EndReason::report:
-      console.lineEndNow();
+      console.printLineEnd();
       console.printRaw(end.reportLine());
-      console.lineEndNow();
+      console.printLineEnd();
       return;
   }
 }
@@ -25,16 +25,16 @@ void announceEnd(const ProgramEnd& end, Console& console) {
 // never answered by waiting for a key, and the words that would promise the
 // wait are left out too; the line end after what the end said stays.
 void keyWait(Console& console) {
-  console.lineEndNow();
+  console.printLineEnd();
   if (!console.mayWaitForKey()) return;
   console.printRaw("Hit any key to return to system");
   console.pauseBeforeKeyWait();
   // Everything typed so far is dropped, a break key pressed again during
   // the pause included: only a key pressed from here on ends the wait.
   console.discardTypedKeys();
-  console.breakFlag().store(false);
+  console.breakRequested().store(false);
   console.waitForAnyKey();
-  console.lineEndNow();
+  console.printLineEnd();
 }
 
 }  // namespace

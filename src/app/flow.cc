@@ -51,16 +51,16 @@ void reportFileNotFound(Console& console, std::string_view fileName) {
 
 void runProgramFlow(Console& console, FileSystem& files, ByteFile& dataFile) {
   console.clearScreen();
-  console.checkStep();
+  console.betweenSteps();
   for (std::string_view line : bannerLines) console.printLine(line);
-  console.checkStep();
+  console.betweenSteps();
   const std::string fileName = console.promptForLine(fileNamePrompt);
-  console.checkStep();
+  console.betweenSteps();
   const std::string tag = modelTag(fileName);
-  console.checkStep();
+  console.betweenSteps();
   const ModelLayout* model = modelOfTag(tag);
   const NamedEntry found = fileExists(fileName, files);
-  console.checkStep();
+  console.betweenSteps();
   // The dispatch's three slots: the TK-931 pass and the TK-931HD pass, for
   // the model the tag names, and the not-found report, which a missing file
   // gets whatever its name. A found file of no model gets nothing. A pass
@@ -71,7 +71,7 @@ void runProgramFlow(Console& console, FileSystem& files, ByteFile& dataFile) {
   } else if (model != nullptr) {
     runConversionPass(*model, found, console, files, dataFile);
   }
-  console.checkStep();
+  console.betweenSteps();
 }
 
 }  // namespace talliros

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "console/presenter.h"
+#include "console/screen_model.h"
 #include "platform/screen.h"
 #include "platform/standard_streams.h"
 #include "termination/call_site.h"
@@ -16,18 +18,16 @@
 namespace talliros {
 
 struct ConsoleState {
-  Screen* screen = nullptr;  // none: nothing is shown, and there is no echo
-  // Bytes gathered for a redirected standard output; none where the console
+  bool hasScreen = false;  // none: nothing is shown, and there is no echo
+  // Bytes gathered for a redirected standard output; none while the console
   // lays its dialogue out again and nothing goes there.
-  std::string* output = nullptr;
+  std::string* pendingOutput = nullptr;
   bool outputRedirected = false;
   bool inputRedirected = false;
-  int screenWidth = 80;   // W
-  int screenHeight = 25;  // H; rows 1 to H - 1 scroll, row H stays blank
-  // 1-based; cursorColumn W + 1 means the row was just filled and nothing has
-  // moved the cursor on yet.
-  int cursorRow = 1;
-  int cursorColumn = 1;
+  // What the screen shows, W x H cells; rows 1 to H - 1 scroll, row H stays
+  // blank. It holds the cursor (cursorColumn W + 1: the row was just filled
+  // and nothing has moved the cursor on yet) and whether it is shown.
+  ScreenModel screen{80, 25, 24};
   int outputColumn = 1;  // next column of a redirected standard output
 };
 
@@ -66,12 +66,15 @@ class Console {
   Console& operator=(const Console&) = delete;
 
   const ConsoleState& state() const { return state_; }
-  BreakFlag& breakFlag() { return breakRequested_; }
+  BreakFlag& breakRequested() { return breakRequested_; }
 
-  // Before every step of the flow and the pass: draws the screen again when
-  // it changed, then ends the program as a user break when one is pending.
-  void checkStep();
+  // Before every step of the flow and the pass: sends what the last step
+  // showed, in one request to each stream, draws the screen again when it
+  // changed, then ends the program as a user break when one is pending.
+  void betweenSteps();
 
+  // What these show is sent with the rest of the step's output: at the next
+  // step, before the next read of a key or a byte or a wait, and at the end.
   void clearScreen();
   void printText(std::string_view text);
   void printLine(std::string_view text);
@@ -84,8 +87,8 @@ class Console {
   void restoreConsole();
 
   // What the ending sequence says and waits for.
-  void printRaw(std::string_view text);  // at once, without the fit rule
-  void lineEndNow();
+  void printRaw(std::string_view text);  // without the fit rule
+  void printLineEnd();
   void discardTypedKeys();
   bool bothStreamsAreConsole() const;
   // False after a request to stop (SIGTERM, SIGHUP) or when the keyboard is
@@ -95,10 +98,10 @@ class Console {
   void waitForAnyKey();       // one key, not shown; a break ends it too
 
  private:
-  // Shows `piece` and keeps it for the screen to be drawn again: the one way
-  // that the print functions and the line input show anything. An edited
-  // line comes with its view.
-  void show(Shown piece, LineView* line = nullptr);
+  // Lays `piece` out and keeps it for the screen to be drawn again: the one
+  // way that the print functions and the line input show anything. An
+  // edited line comes with its view.
+  void layOut(Shown piece, LineView* line = nullptr);
   std::string editLine(CallSite site);
   // The next key for the editor: a wait that ends without one waits again,
   // after drawing the screen again when it changed.
@@ -110,8 +113,9 @@ class Console {
   TypedKey nextKey(LineInEditor& editing);
   // What the screen shows on the cursor's row before the cursor.
   std::string rowBeforeCursor() const;
-  // The terminal's cursor where the last output left it, for the shell.
-  void leaveCursorForShell();
+  // Lays out again on the model what was shown since the last clear, at
+  // the size the screen has now, with `editing`, the line being edited.
+  void layOutAgain(LineInEditor* editing);
   // Reads W and H again and draws the screen again from the top as the
   // same dialogue, printed from its start at this size, would stand now:
   // what was shown since the last clear, laid out again under the fit rule
@@ -120,20 +124,22 @@ class Console {
   // text and its cursor. Later output follows the new size. Without a
   // screen nothing is drawn.
   void drawAgain(LineInEditor* editing = nullptr);
-  // Sends what was gathered: the bytes of a redirected output, then the
-  // screen's, with the end of the output (`editing`'s end while a line is
-  // being edited) marked on it. When the screen could not show them (it
-  // was someone else's until now), the screen is drawn again whole.
-  void flush(LineInEditor* editing = nullptr);
-  // Before a wait for a key, and at the end: what the screen held while it
-  // was someone else's is shown first (the screen drawn again).
-  void showHeld();
+  // Sends what was gathered: the bytes of a redirected output, then what
+  // the model shows, with the end of the output (`editing`'s end while a
+  // line is being edited) marked on it. When the screen could not show it
+  // (it was someone else's until now), the screen is drawn again whole.
+  void send(LineInEditor* editing = nullptr);
+  // Before a wait for a key, and at the end: sends, and what the screen
+  // held while it was someone else's is seen first. True when the screen
+  // was drawn again whole for it.
+  bool showHeld();
 
   StandardStreams& streams_;
   ConsoleState state_;
+  Presenter presenter_;
   BreakFlag& breakRequested_;
-  std::string output_;        // for a redirected standard output, until the next flush
-  std::vector<Shown> shown_;  // since the last clear
+  std::string pendingOutput_;  // for a redirected standard output, until the next send
+  std::vector<Shown> shown_;   // since the last clear
 };
 
 }  // namespace talliros

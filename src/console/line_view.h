@@ -1,9 +1,10 @@
 #pragma once
-// Where the edited line stands on the screen, and what of it is shown. The
-// line runs on from where the prompt left the cursor, row after row. When it
-// needs more rows than the window has, the view keeps the cursor's row in
-// the window: it scrolls the window up for a cursor below it, and shows an
-// earlier part of the line again for a cursor above it.
+// Where the edited line stands on the screen, laid out on the console's
+// model of it. The line runs on from where the prompt left the cursor, row
+// after row. When it needs more rows than the window has, the view keeps
+// the cursor's row in the window: it scrolls the window up for a cursor
+// below it, and lays an earlier part of the line out again for a cursor
+// above it.
 
 #include <cstddef>
 #include <string>
@@ -19,9 +20,8 @@ class LineView {
   // first row again after it has left the window.
   LineView(ConsoleState& console, bool echo, std::string rowBefore);
 
-  // Draws what changed since the last call and puts the cursor at index
-  // `cursor` of the line.
-  void show(const std::string& text, std::size_t cursor);
+  // Lays the line out and puts the console's cursor at index `cursor` of it.
+  void layOut(const std::string& text, std::size_t cursor);
   // Where the console goes on from when editing ends with the cursor at
   // `cursor`. A line that ends exactly at the right edge leaves its last row
   // just filled, as printed text does, so that no empty row follows it.
@@ -40,10 +40,13 @@ class LineView {
 
  private:
   bool inWindow(int row) const;
-  // Moves the view until the cursor's row is in the window.
-  void bringCursorIntoWindow(const std::string& text, std::size_t cursor);
-  // Every row of the window again, for a view that moved down the line.
-  void drawWindow(const std::string& text);
+  // Moves the view until the cursor's row is in the window; true when it
+  // moved down the line, so that every row of the window is laid out again.
+  bool bringCursorIntoWindow(std::size_t cursor);
+  // Blanks the window from the line's first row on, with what stood before
+  // the line on that row, for a view that moved down the line: the line is
+  // then laid out whole.
+  void layOutWindow();
   void moveConsoleCursorTo(std::size_t cursor);
 
   ConsoleState& console_;
@@ -51,9 +54,9 @@ class LineView {
   int originRow_;  // the row of the line's first byte; below 1 when scrolled off
   int originColumn_;
   std::string rowBefore_;
-  // The bytes the screen shows for the line; a place in the window beyond
-  // its end is blank. Places outside the window are not kept up to date.
-  std::string shown_;
+  // How many bytes of the line the screen shows, so that a shorter line
+  // blanks what is left of a longer one.
+  std::size_t shownLength_ = 0;
 };
 
 bool echoShown(const ConsoleState& console);

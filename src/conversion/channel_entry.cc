@@ -26,7 +26,7 @@ ConvertedEntry convertChannelEntry(std::uint8_t high, std::uint8_t low) {
   // (0x99E0 to 0x9A2F) is never reported.
   const bool unsupported = (h == channelBankLow && l >= movedChannels) ||
                            (h == channelBankHigh && l <= lastUnsupportedLow);
-  return {{static_cast<std::uint8_t>(h), static_cast<std::uint8_t>(l)}, unsupported};
+  return {{.low = static_cast<std::uint8_t>(l), .high = static_cast<std::uint8_t>(h)}, unsupported};
 }
 
 }  // namespace talliros

@@ -8,12 +8,9 @@
 
 #include <cstdint>
 
-namespace talliros {
+#include "datafile/byte_file.h"
 
-struct ChannelEntry {
-  std::uint8_t high;
-  std::uint8_t low;
-};
+namespace talliros {
 
 struct ConvertedEntry {
   ChannelEntry entry;       // the bytes to write back

@@ -12,35 +12,34 @@ constexpr std::string_view unsupportedNotice =
 void runConversionPass(const ModelLayout& layout, const NamedEntry& named, Console& console,
                        FileSystem& files, ByteFile& file) {
   bool unsupportedNoticeShown = false;  // once per run, and the pass runs once
-  console.checkStep();
+  console.betweenSteps();
   console.printLine(layout.processingLine);
-  console.checkStep();
+  console.betweenSteps();
   openByteFile(file, named, files);
   for (int base = layout.firstBlock; base <= layout.lastBlock; base += layout.blockStride) {
-    console.checkStep();
+    console.betweenSteps();
     for (int i = 0; i < layout.entriesPerBlock; ++i) {
-      console.checkStep();
+      console.betweenSteps();
       const Position position = base + entryOffsetInBlock + 2 * i;
-      console.checkStep();
-      const EntryBytes entry = readEntryAt(file, position);
-      console.checkStep();
+      console.betweenSteps();
+      const ChannelEntry entry = readEntryAt(file, position);
+      console.betweenSteps();
       const ConvertedEntry converted = convertChannelEntry(entry.high, entry.low);
       if (converted.unsupportedChannel && !unsupportedNoticeShown) {
         console.printLine(unsupportedNotice);
         unsupportedNoticeShown = true;
       }
-      console.checkStep();
+      console.betweenSteps();
       // Both bytes in one request: half of a moved entry names another
       // valid channel, which no later run could repair, so whatever ends the
       // run (a break, a kill, a crash, a pulled medium) must find each entry
       // either as it was or converted.
-      writeEntryAt(file, position, {.low = converted.entry.low, .high = converted.entry.high},
-                   entry);
+      writeEntryAt(file, position, converted.entry, entry);
     }
   }
-  console.checkStep();
+  console.betweenSteps();
   closeByteFile(file);
-  console.checkStep();
+  console.betweenSteps();
   console.printLine("Process Complete");
 }
 

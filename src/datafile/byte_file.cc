@@ -120,7 +120,7 @@ void openByteFile(ByteFile& file, const NamedEntry& named, FileSystem& files, Ca
   }
 }
 
-EntryBytes readEntryAt(ByteFile& file, Position position, CallSite site) {
+ChannelEntry readEntryAt(ByteFile& file, Position position, CallSite site) {
   const std::int64_t offset = offsetOf(position, site);
   std::array<std::uint8_t, 2> bytes{};
   for (std::size_t delivered = 0; delivered < bytes.size();) {
@@ -135,7 +135,7 @@ EntryBytes readEntryAt(ByteFile& file, Position position, CallSite site) {
   return {bytes[0], bytes[1]};
 }
 
-void writeEntryAt(ByteFile& file, Position position, EntryBytes entry, EntryBytes previous,
+void writeEntryAt(ByteFile& file, Position position, ChannelEntry entry, ChannelEntry previous,
                   CallSite site) {
   const std::int64_t offset = offsetOf(position, site);
   const std::array<std::uint8_t, 2> bytes = {entry.low, entry.high};

@@ -40,12 +40,12 @@ struct ByteFile {
   bool written = false;
 };
 
-// A channel entry as the file holds it: two bytes at consecutive positions,
-// the low one first.
-struct EntryBytes {
+// A channel entry: two bytes at consecutive positions of the file, the low
+// one first (a little-endian word, high * 256 + low).
+struct ChannelEntry {
   std::uint8_t low = 0;
   std::uint8_t high = 0;
-  bool operator==(const EntryBytes&) const = default;
+  bool operator==(const ChannelEntry&) const = default;
 };
 
 // Opens the entry that a name resolved to into `file` for byte update;
@@ -60,7 +60,7 @@ void openByteFile(ByteFile& file, const NamedEntry& named, FileSystem& files,
 // The entry whose low byte is at the position, read in one request; a byte
 // at or past the end of the file reads as 0. A read that stops after the
 // low byte asks for the high byte on its own.
-EntryBytes readEntryAt(ByteFile& file, Position position, CallSite site = CallSite::here());
+ChannelEntry readEntryAt(ByteFile& file, Position position, CallSite site = CallSite::here());
 
 // Writes the entry at the position in one request, lengthening the file
 // when it reaches past the end. An entry that would reach past the
@@ -69,7 +69,7 @@ EntryBytes readEntryAt(ByteFile& file, Position position, CallSite site = CallSi
 // fills up after taking only the low byte, the entry is put back as it was
 // (the file cut back to its old length where it grew) and the write fails
 // as "Disk full".
-void writeEntryAt(ByteFile& file, Position position, EntryBytes entry, EntryBytes previous,
+void writeEntryAt(ByteFile& file, Position position, ChannelEntry entry, ChannelEntry previous,
                   CallSite site = CallSite::here());
 
 // Closes the file and releases its record; does nothing when it is not open.

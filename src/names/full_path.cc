@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "names/name_rules.h"
 #include "termination/disk_failure.h"
 #include "termination/run_time_error.h"
 
@@ -9,8 +10,6 @@ namespace talliros {
 namespace {
 
 constexpr std::string_view forbiddenInNames = "\"+,:;<=>[]|";
-constexpr std::size_t maxNameLength = 8;
-constexpr std::size_t maxExtensionLength = 3;
 constexpr char defaultSeparator = '\\';
 
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
@@ -18,8 +17,6 @@ bool isSeparator(char c) { return c == '\\' || c == '/'; }
 bool isForbidden(unsigned char c) {
   return c < 0x20 || forbiddenInNames.find(static_cast<char>(c)) != std::string_view::npos;
 }
-
-char toCapital(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // A component of the path and the separator written before it.
 struct Segment {
@@ -67,7 +64,7 @@ struct Path {
 };
 
 // One typed component as it is copied.
-struct Component {
+struct CopiedComponent {
   std::string text;
   std::string typed;    // the same, no letter raised
   int leadingDots = 0;  // a component of dots only: "." or ".."
@@ -77,7 +74,7 @@ struct Component {
 };
 
 // Copies one character into the component; an error when a rule refuses it.
-int copyCharacter(Component& component, char c) {
+int copyCharacter(CopiedComponent& component, char c) {
   if (isForbidden(static_cast<unsigned char>(c))) return errors::badFileName;
   if (component.leadingDots > 0 || (c == '.' && component.text.empty())) {
     // After a leading dot only one more dot may come: three dots, or dots
@@ -115,7 +112,7 @@ int copyCharacter(Component& component, char c) {
 // Adds a copied component to the path: "." goes, ".." takes the component
 // before it along, and either leaves an empty file-name part when it ends
 // the name.
-int addComponent(Path& path, char separator, Component component, bool last) {
+int addComponent(Path& path, char separator, CopiedComponent component, bool last) {
   if (component.leadingDots == 2) {
     if (path.segments.empty()) return errors::badFileName;  // ".." at the root
     path.segments.pop_back();
@@ -137,7 +134,7 @@ int addComponent(Path& path, char separator, Component component, bool last) {
 // as soon as the path grows too long.
 int copyName(Path& path, std::string_view rest, char firstSeparator) {
   char separator = firstSeparator;
-  Component component;
+  CopiedComponent component;
   for (std::size_t i = 0; i <= rest.size(); ++i) {
     if (path.length() + 1 + component.text.size() > maxFullPathLength) {
       return errors::badFileName;
@@ -149,7 +146,7 @@ int copyName(Path& path, std::string_view rest, char firstSeparator) {
       }
       if (atEnd) break;
       separator = rest[i];
-      component = Component{};
+      component = CopiedComponent{};
     } else if (const int error = copyCharacter(component, rest[i])) {
       return error;
     }

@@ -53,14 +53,6 @@ bool fieldMatches(std::string_view patternPart, std::string_view namePart) {
 
 }  // namespace
 
-std::string raiseToCapitals(std::string_view text) {
-  std::string result(text);
-  for (char& c : result) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return result;
-}
-
 bool isPattern(std::string_view component) {
   return component.find_first_of("*?") != std::string_view::npos;
 }
@@ -68,7 +60,8 @@ bool isPattern(std::string_view component) {
 bool isValidShortName(std::string_view name) {
   const auto [base, extension] = splitAtDot(name);
   const bool hasDot = base.size() != name.size();
-  if (base.empty() || base.size() > 8 || extension.size() > 3) return false;
+  if (base.empty() || base.size() > maxNameLength || extension.size() > maxExtensionLength)
+    return false;
   if (hasDot && extension.find('.') != std::string_view::npos) return false;
   return std::all_of(base.begin(), base.end(), [](char c) { return isShortNameCharacter(c); }) &&
          std::all_of(extension.begin(), extension.end(),
@@ -78,8 +71,8 @@ bool isValidShortName(std::string_view name) {
 bool matchesShortPattern(std::string_view pattern, std::string_view name) {
   const auto patternParts = splitAtDot(pattern);
   const auto nameParts = splitAtDot(name);
-  return fieldMatches<8>(patternParts.name, nameParts.name) &&
-         fieldMatches<3>(patternParts.extension, nameParts.extension);
+  return fieldMatches<maxNameLength>(patternParts.name, nameParts.name) &&
+         fieldMatches<maxExtensionLength>(patternParts.extension, nameParts.extension);
 }
 
 bool standsFor(std::string_view component, std::string_view realName) {

@@ -8,12 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "names/name_rules.h"
 #include "platform/file_system.h"
 
 namespace talliros {
-
-// Raises a to z to A to Z; every other byte stays as it is.
-std::string raiseToCapitals(std::string_view text);
 
 // A component with "*" or "?" in it.
 bool isPattern(std::string_view component);

@@ -1,8 +1,9 @@
 #pragma once
 // Every way the program ends: the normal end, the user's break and the
 // run-time error report. The step that decides throws a ProgramEnd, which
-// never comes back to it; main, the one place that catches it, runs the
-// ending sequence and leaves the process with the end's exit status.
+// never comes back to it; main's run (runToEnd), the one place that
+// catches it, runs the ending sequence, and main leaves the process with the
+// end's exit status.
 
 #include <atomic>
 #include <cstdint>

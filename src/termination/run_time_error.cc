@@ -47,8 +47,8 @@ constexpr std::uint16_t codeSegment = 0x1F6B;
 // address. tests/source/check_statement_addresses.py holds this list to the
 // files that do raise.
 constexpr std::array<std::string_view, 7> stepFiles = {
-    "flow.cc",        "conversion_pass.cc", "byte_file.cc",  "ending.cc",
-    "file_exists.cc", "full_path.cc",       "line_input.cc",
+    "flow.cc",        "conversion_pass.cc", "byte_file.cc", "ending.cc",
+    "file_exists.cc", "full_path.cc",       "console.cc",
 };
 
 std::string_view baseName(std::string_view path) {
@@ -56,15 +56,14 @@ std::string_view baseName(std::string_view path) {
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-// 1 to 7 for the step files; 8 to 15, from the name, for any other file.
+// 1 to 7 for the step files. Every file that takes a step is one of them
+// (a source check holds the list to the files that raise), so 0 names none.
 unsigned fileNumber(std::string_view path) {
   const std::string_view name = baseName(path);
   for (std::size_t i = 0; i < stepFiles.size(); ++i) {
     if (stepFiles[i] == name) return static_cast<unsigned>(i + 1);
   }
-  unsigned sum = 0;
-  for (unsigned char c : name) sum = sum * 31 + c;
-  return 8 + sum % 8;
+  return 0;
 }
 
 }  // namespace

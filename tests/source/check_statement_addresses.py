@@ -4,8 +4,8 @@ table names, so that no two failing steps can share an address.
 
 Each failing step's address is its file's number and its line. The table
 behind statementAddress (stepFiles in termination/run_time_error.cc) gives
-each listed file a number of its own; any other file gets one of a few
-numbers made from its name, which it may share. So every file that holds a
+each listed file a number of its own; any other file gets 0, which all
+of them would share. So every file that holds a
 failing step must be listed, by a base name that no other source file has,
 and a file that no longer raises must leave the list.
 
@@ -21,7 +21,7 @@ import re
 import sys
 
 DEFAULTED_SITE = "CallSite site = CallSite::here()"
-# The numbers below 8 are the table's (0 is none); 8 to 15 are made from names.
+# The numbers 1 to 7 are the table's; 0 is none.
 TABLE_NUMBERS = 7
 
 

@@ -17,7 +17,9 @@ Key keyboardKey(unsigned char byte) {
 }  // namespace
 
 FakeTerminal::FakeTerminal(int width, int height)
-    : ScreenModel(width, height, std::max(1, height - 1)) {}
+    : ScreenModel(width, height, std::max(1, height - 1)) {
+  setCursorShown(true);  // as a terminal shows it before the program takes it
+}
 
 void FakeTerminal::setSize(int width, int height) {
   resize(width, height, std::max(1, height - 1));
@@ -74,7 +76,8 @@ std::string FakeTerminal::screenText() const {
 
 void FakeTerminal::take(int windowBottom) {
   programMode_ = true;
-  ScreenModel::take(windowBottom);
+  setWindowBottom(windowBottom);
+  setCursorShown(false);
   pending_ = true;
   flush();  // as the real terminal does
 }
@@ -83,7 +86,7 @@ void FakeTerminal::restore() {
   flush();
   if (!programMode_) return;
   programMode_ = false;
-  ScreenModel::restore();
+  setCursorShown(true);
 }
 
 void FakeTerminal::clear() {
@@ -94,22 +97,22 @@ void FakeTerminal::clear() {
 void FakeTerminal::place(int row, int column) {
   // Like the real terminal, a move to where the cursor stands sends nothing.
   if (row == cursorRow() && column == cursorColumn()) return;
-  ScreenModel::place(row, column);
+  moveCursor(row, column);
   pending_ = true;
 }
 
 void FakeTerminal::put(unsigned char byte) {
-  ScreenModel::put(byte);
+  write(byte);
   pending_ = true;
 }
 
 void FakeTerminal::scrollUp() {
-  ScreenModel::scrollUp();
+  scrollWindow();
   pending_ = true;
 }
 
 void FakeTerminal::showCursor(bool shown) {
-  ScreenModel::showCursor(shown);
+  setCursorShown(shown);
   pending_ = true;
 }
 
@@ -146,8 +149,8 @@ bool FakeTerminal::showHeld() {
 
 void FakeTerminal::fill(unsigned char byte) {
   for (int row = 1; row <= height(); ++row) {
-    ScreenModel::place(row, 1);
-    for (int column = 1; column <= width(); ++column) ScreenModel::put(byte);
+    moveCursor(row, 1);
+    for (int column = 1; column <= width(); ++column) write(byte);
   }
 }
 
@@ -186,7 +189,7 @@ void FakeTerminal::makeStop() {
   fill('$');
   // Continued in front: the terminal is the program's again.
   programMode_ = true;
-  ScreenModel::showCursor(shownAtStop);
+  setCursorShown(shownAtStop);
   pending_ = true;
 }
 

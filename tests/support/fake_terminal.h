@@ -22,11 +22,12 @@
 #include <vector>
 
 #include "console/screen_model.h"
+#include "platform/screen.h"
 #include "platform/standard_streams.h"
 
 namespace talliros {
 
-class FakeTerminal final : public ScreenModel, public StandardStreams {
+class FakeTerminal final : public ScreenModel, public Screen, public StandardStreams {
  public:
   explicit FakeTerminal(int width = 80, int height = 25);
 
@@ -127,7 +128,9 @@ class FakeTerminal final : public ScreenModel, public StandardStreams {
   void pause(int milliseconds) override;
 
   // --- Screen: the model's, with what the tests look at noted ---
+  ScreenSize size() const override { return {width(), height()}; }
   void take(int windowBottom) override;
+  void setScrollWindow(int windowBottom) override { setWindowBottom(windowBottom); }
   void restore() override;
   void clear() override;
   void place(int row, int column) override;

@@ -262,7 +262,10 @@ class OnTheMedium(lx.ProgramTest):
                 # closed, once, before the report.
                 self.assertEqual(after, h.converted(data, layout))
                 ending = requests[requests.index("fdatasync " + error):]
-                self.assertEqual(ending[:3], ["fdatasync " + error, "close", "say \\r\\n"])
+                self.assertEqual(ending[:2], ["fdatasync " + error, "close"])
+                # The report goes out whole, in one request.
+                self.assertRegex(ending[2], "^say " + re.escape("\\r\\n" + message + " in line ")
+                                 + ".*" + re.escape("\\r\\n") + "$")
                 self.assertNotIn("close", ending[2:])
 
     def test_a_flush_cut_short_by_a_signal_is_asked_again(self):

@@ -64,6 +64,7 @@ TEST_F(LineInputTest, EchoesOnTheScreenAndWritesTheDialogueToARedirectedOutput) 
     EXPECT_EQ(console->promptForLine("Name"), "one") << describe(c.streams);
     EXPECT_EQ(console->promptForLine("Name"), "two") << describe(c.streams);
     console->printLine("next");
+    console->betweenSteps();
     EXPECT_EQ(terminal.screenText(), c.screen) << describe(c.streams);
     EXPECT_EQ(terminal.output(), c.output) << describe(c.streams);
   }
@@ -92,8 +93,8 @@ TEST_F(LineInputTest, ALineThatReachesTheRightEdgeContinuesOnTheNextRow) {
   terminal.typeBytes(typed + "\r");
   EXPECT_EQ(console->promptForLine(prompt61), typed);
   EXPECT_EQ(terminal.screenText(), prompt61 + "? " + typed.substr(0, 17) + "\n" + typed.substr(17));
-  EXPECT_EQ(console->state().cursorRow, 3);
-  EXPECT_EQ(console->state().cursorColumn, 1);
+  EXPECT_EQ(console->state().screen.cursorRow(), 3);
+  EXPECT_EQ(console->state().screen.cursorColumn(), 1);
 
   // Taken back, the wrapped part goes from the screen again.
   start(false, false);
@@ -109,6 +110,7 @@ TEST_F(LineInputTest, ALineEndingAtTheRightEdgeLeavesNoEmptyRow) {
   terminal.typeBytes(typed + "\r");
   EXPECT_EQ(console->promptForLine(prompt61), typed);
   console->printLine("next");
+  console->betweenSteps();
   EXPECT_EQ(terminal.screenText(), prompt61 + "? " + typed + "\nnext");
 }
 
@@ -120,6 +122,7 @@ TEST_F(LineInputTest, ALineThatWrapsAtTheFootOfTheWindowScrollsIt) {
   terminal.typeBytes("abcdefghijklmnopqrstuvwxy\r");
   EXPECT_EQ(console->promptForLine("Name"), "abcdefghijklmnopqrstuvwxy");
   console->printLine("next");
+  console->betweenSteps();
   EXPECT_EQ(terminal.screenText(), "Name? abcdefghijklmn\nopqrstuvwxy\nnext");
 }
 
@@ -130,9 +133,10 @@ TEST_F(LineInputTest, EnterMidLineEndsTheLineFromTheCursorsRow) {
   terminal.pressKey(KeyCode::home);
   terminal.typeBytes("\r");
   EXPECT_EQ(console->promptForLine(prompt61), typed);
-  EXPECT_EQ(console->state().cursorRow, 2);
-  EXPECT_EQ(console->state().cursorColumn, 1);
+  EXPECT_EQ(console->state().screen.cursorRow(), 2);
+  EXPECT_EQ(console->state().screen.cursorColumn(), 1);
   console->printLine("next");
+  console->betweenSteps();
   EXPECT_EQ(terminal.rowTrimmed(2), "next" + typed.substr(21));
 }
 

@@ -80,9 +80,9 @@ Seen runDialogue(int width, int height, const std::vector<Step>& steps) {
   }
   if (!entered) terminal.queueEnd();  // the screen is taken while the editor waits
   console.clearScreen();
-  console.checkStep();
+  console.betweenSteps();
   for (const std::string& line : banner) console.printLine(line);
-  console.checkStep();
+  console.betweenSteps();
   std::string line;
   try {
     line = console.promptForLine(prompt61);
@@ -90,7 +90,7 @@ Seen runDialogue(int width, int height, const std::vector<Step>& steps) {
     return seenOn(terminal);
   }
   if (afterEnter) terminal.resizeBetweenSteps(afterEnter->width, afterEnter->height);
-  console.checkStep();
+  console.betweenSteps();
   console.printText("File ");
   console.printText(line);
   console.printLine(" not found");

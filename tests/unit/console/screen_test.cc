@@ -37,9 +37,10 @@ TEST_F(ScreenTest, AnItemLongerThanTheRestOfTheRowStartsANewRow) {
   console->printText("File ");
   console->printText(name70);
   console->printLine(" not found");
+  console->betweenSteps();  // the step's output goes out at the next step
   EXPECT_EQ(terminal.screenText(), "File " + name70 + "\n not found");
-  EXPECT_EQ(console->state().cursorRow, 3);
-  EXPECT_EQ(console->state().cursorColumn, 1);
+  EXPECT_EQ(console->state().screen.cursorRow(), 3);
+  EXPECT_EQ(console->state().screen.cursorColumn(), 1);
   EXPECT_EQ(terminal.output(), "");
 }
 
@@ -49,6 +50,7 @@ TEST_F(ScreenTest, TheFitRuleHoldsOnARedirectedOutputToo) {
   console->printText(name70);
   console->printLine(" not found");
   console->printLine(std::string(100, 'x'));  // nothing wraps there
+  console->betweenSteps();
   EXPECT_EQ(terminal.output(),
             "File " + name70 + "\r\n not found\r\n" + std::string(100, 'x') + "\r\n");
   EXPECT_TRUE(terminal.screenBlank());
@@ -92,7 +94,32 @@ TEST_F(ScreenTest, AFullRowWrapsOnlyWhenTheNextByteArrives) {
     terminal = FakeTerminal();
     start();
     c.print(*console, full);
+    console->betweenSteps();
     EXPECT_EQ(terminal.screenText(), c.screen) << c.what;
+  }
+}
+
+// What a step shows goes out whole at the next step, in one request, on
+// the screen and on a redirected output alike; a step that shows nothing
+// sends nothing.
+TEST_F(ScreenTest, AStepsOutputGoesOutInOneRequestAtTheNextStep) {
+  for (bool redirected : {false, true}) {
+    terminal = FakeTerminal();
+    start(redirected);
+    const int before = terminal.writesSent();
+    for (const char* line : {"one", "two", "three"}) console->printLine(line);
+    console->printText("File ");
+    console->printLine(name70);
+    EXPECT_EQ(terminal.writesSent(), before) << redirected;
+    EXPECT_EQ(terminal.output(), "") << redirected;
+    EXPECT_TRUE(terminal.screenBlank()) << redirected;
+    console->betweenSteps();
+    EXPECT_EQ(terminal.writesSent(), before + 1) << redirected;
+    EXPECT_EQ(terminal.output(), redirected ? "one\r\ntwo\r\nthree\r\nFile " + name70 + "\r\n" : "")
+        << redirected;
+    EXPECT_EQ(terminal.screenText(), redirected ? "" : "one\ntwo\nthree\nFile " + name70);
+    console->betweenSteps();
+    EXPECT_EQ(terminal.writesSent(), before + 1) << redirected;
   }
 }
 
@@ -101,12 +128,14 @@ TEST_F(ScreenTest, ScrollingMovesTheWindowAndKeepsTheBottomRowBlank) {
   start();
   EXPECT_EQ(terminal.windowBottom(), 4);
   for (int i = 1; i <= 8; ++i) console->printLine("line " + std::to_string(i));
+  console->betweenSteps();
   EXPECT_EQ(terminal.screenText(), "line 6\nline 7\nline 8");
-  EXPECT_EQ(console->state().cursorRow, 4);
+  EXPECT_EQ(console->state().screen.cursorRow(), 4);
   // A line that wraps at the foot of the window scrolls it too.
   console->printLine(std::string(20, 'a') + "bb");
+  console->betweenSteps();
   EXPECT_EQ(terminal.screenText(), "line 8\n" + std::string(20, 'a') + "\nbb");
-  EXPECT_EQ(console->state().cursorRow, 4);
+  EXPECT_EQ(console->state().screen.cursorRow(), 4);
 }
 
 TEST_F(ScreenTest, ClearScreenBlanksEveryRowAndWritesNothingToStandardOutput) {
@@ -114,15 +143,18 @@ TEST_F(ScreenTest, ClearScreenBlanksEveryRowAndWritesNothingToStandardOutput) {
     terminal = FakeTerminal();
     start(redirected);
     console->printLine("before");
+    console->betweenSteps();
     terminal.place(25, 1);  // something on every row, the bottom one too
     terminal.put('Z');
     terminal.place(1, 1);
     terminal.put('A');
     const std::string outputBefore = terminal.output();
     console->clearScreen();
+    console->betweenSteps();
     EXPECT_TRUE(terminal.screenBlank()) << redirected;
     EXPECT_EQ(terminal.output(), outputBefore) << redirected;
     console->printLine("after");
+    console->betweenSteps();
     EXPECT_EQ(terminal.screenText(), redirected ? "" : "after");
   }
 }
@@ -139,6 +171,7 @@ TEST_F(ScreenTest, InitConsoleTakesTheScreenWithItsCursorHidden) {
   Console plain(noScreen, noScreen.screen(), breakRequested);
   EXPECT_FALSE(noScreen.inProgramMode());
   plain.printLine("x");
+  plain.betweenSteps();
   EXPECT_EQ(noScreen.output(), "x\r\n");
   EXPECT_TRUE(noScreen.screenBlank());
 }

@@ -62,13 +62,14 @@ TEST(StopTest, AtAStepCheckTheOutputGoesOnBelowWhatWasPrinted) {
   console.printLine("one");
   console.printText("two");
   terminal.requestStop();
-  console.checkStep();
+  console.betweenSteps();
   ASSERT_EQ(terminal.stops().size(), 1U);
   EXPECT_EQ(terminal.stops()[0].cursorRow, 2);
   EXPECT_EQ(terminal.stops()[0].cursorColumn, 4);
   EXPECT_TRUE(terminal.stops()[0].cursorVisible);
   console.printLine("three");
   console.printLine("four");
+  console.betweenSteps();
   EXPECT_EQ(terminal.screenText(), "one\ntwothree\nfour");
   EXPECT_FALSE(terminal.cursorVisible());
   EXPECT_TRUE(terminal.inProgramMode());
@@ -77,7 +78,7 @@ TEST(StopTest, AtAStepCheckTheOutputGoesOnBelowWhatWasPrinted) {
   // column W + 1 is no place on the screen.
   console.printText(std::string(80, 'x'));
   terminal.requestStop();
-  console.checkStep();
+  console.betweenSteps();
   ASSERT_EQ(terminal.stops().size(), 2U);
   EXPECT_EQ(terminal.stops()[1].cursorRow, 5);
   EXPECT_EQ(terminal.stops()[1].cursorColumn, 1);
@@ -94,14 +95,14 @@ TEST(StopTest, WhatIsShownInTheBackgroundIsHeldUntilTheWaitOrTheEnd) {
     Console& console = run.console;
     console.printLine("Processing");
     terminal.requestStop();
-    console.checkStep();
+    console.betweenSteps();
     terminal.continueInTheBackground();
-    console.checkStep();
+    console.betweenSteps();
     console.printText("In this version...");
-    console.checkStep();
+    console.betweenSteps();
     console.printLine("");
     console.printLine("Process Complete");
-    console.checkStep();
+    console.betweenSteps();
     EXPECT_EQ(terminal.foregroundWaits(), 0) << "the work waited for the terminal";
     EXPECT_EQ(terminal.rowTrimmed(1), std::string(80, '$'));  // the shell's
     if (keyWait) {
@@ -111,7 +112,7 @@ TEST(StopTest, WhatIsShownInTheBackgroundIsHeldUntilTheWaitOrTheEnd) {
     }
     EXPECT_EQ(terminal.foregroundWaits(), 1) << "key wait " << keyWait;
     EXPECT_EQ(terminal.screenText(), "Processing\nIn this version...\nProcess Complete");
-    EXPECT_EQ(console.state().cursorRow, 4);
+    EXPECT_EQ(console.state().screen.cursorRow(), 4);
     EXPECT_EQ(terminal.inProgramMode(), keyWait);
   }
 }

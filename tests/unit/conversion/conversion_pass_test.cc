@@ -75,6 +75,7 @@ class ConversionPass : public ::testing::Test {
   std::string run(const ModelLayout& layout, const std::string& name, FileSystem& files) {
     const std::size_t before = terminal.output().size();
     runConversionPass(layout, fileExists(name, files), *console, files, file);
+    console->betweenSteps();  // the program's next step, before which the pass's words go out
     return terminal.output().substr(before);
   }
 

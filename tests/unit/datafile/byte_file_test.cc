@@ -46,7 +46,7 @@ const std::string here = "C:\\WORK\\";
 
 // The entry of a file's bytes at a 1-based position, as the file layer
 // reads it: 0 past the end.
-EntryBytes entryOf(const std::string& bytes, std::size_t position) {
+ChannelEntry entryOf(const std::string& bytes, std::size_t position) {
   const auto at = [&bytes](std::size_t offset) {
     return offset < bytes.size() ? static_cast<std::uint8_t>(bytes[offset]) : std::uint8_t{0};
   };
@@ -56,7 +56,7 @@ EntryBytes entryOf(const std::string& bytes, std::size_t position) {
 // Writes the entry read at the position back with a new low byte, as the
 // pass writes an entry back.
 void replaceLowByte(ByteFile& file, Position position, std::uint8_t low) {
-  const EntryBytes was = readEntryAt(file, position);
+  const ChannelEntry was = readEntryAt(file, position);
   writeEntryAt(file, position, {low, was.high}, was);
 }
 
@@ -136,10 +136,10 @@ TEST_F(ByteFileTest, PastTheEndReadsGiveZeroAndWritesLengthenTheFile) {
   ByteFile& data = open("data.b90", counting);
   // The last byte and nothing: the high byte is asked for on its own and
   // reads as 0.
-  EXPECT_EQ(readEntryAt(data, 100), (EntryBytes{static_cast<std::uint8_t>(hundred[99]), 0}));
+  EXPECT_EQ(readEntryAt(data, 100), (ChannelEntry{static_cast<std::uint8_t>(hundred[99]), 0}));
   EXPECT_EQ(counting.calls(FileCall::read), 2);
-  EXPECT_EQ(readEntryAt(data, 101), EntryBytes{});
-  EXPECT_EQ(readEntryAt(data, 5000), EntryBytes{});
+  EXPECT_EQ(readEntryAt(data, 101), ChannelEntry{});
+  EXPECT_EQ(readEntryAt(data, 5000), ChannelEntry{});
   EXPECT_EQ(counting.calls(FileCall::read), 4);
   EXPECT_EQ(size("data.b90"), 100u);
 
@@ -148,8 +148,8 @@ TEST_F(ByteFileTest, PastTheEndReadsGiveZeroAndWritesLengthenTheFile) {
   writeEntryAt(data, 199, {0x21, 0x22}, {});
   EXPECT_EQ(size("data.b90"), 200u);
   EXPECT_EQ(counting.calls(FileCall::write), 2);  // positions 103 to 198 are not the program's
-  EXPECT_EQ(readEntryAt(data, 199), (EntryBytes{0x21, 0x22}));
-  EXPECT_EQ(readEntryAt(data, 201), EntryBytes{});
+  EXPECT_EQ(readEntryAt(data, 199), (ChannelEntry{0x21, 0x22}));
+  EXPECT_EQ(readEntryAt(data, 201), ChannelEntry{});
   closeByteFile(data);
 
   const std::string bytes = *contents("data.b90");

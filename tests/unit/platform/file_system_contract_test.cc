@@ -74,13 +74,18 @@ TEST_P(FileSystemContract, AnswersForOneNameAndForAWholeDirectory) {
   const Lookup<std::vector<EntryNames>> listing = files.entriesOf(look);
   ASSERT_TRUE(listing.value.has_value());
   std::vector<std::string> seen;
+  std::string secretName;
   for (const EntryNames& entry : *listing.value) {
     // The hidden file's name is the system's own way of marking it.
     const bool secret = entry.name.find("SECRET.B90") != std::string::npos;
+    if (secret) secretName = entry.name;
     seen.push_back(secret ? "SECRET.B90" : entry.name);
   }
   std::sort(seen.begin(), seen.end());
   EXPECT_EQ(seen, (std::vector<std::string>{"Radio.b90", "SECRET.B90", "Sub"}));
+  // Asked for by its real name, the hidden file says it is hidden: no name
+  // the user can type reaches it, so the mark is the system's answer alone.
+  EXPECT_EQ(describe(files.entryNamed(look, secretName)), "file hidden " + secretName);
   for (const std::string& none :
        {files.pathInside(top, "Missing"), files.pathInside(look, "Radio.b90")}) {
     const Lookup<std::vector<EntryNames>> nothing = files.entriesOf(none);

@@ -1,6 +1,4 @@
-#include "console/output.h"
-
-#include <algorithm>
+#include "console/layout.h"
 
 #include "console/fit_rule.h"
 #include "console/line_view.h"
@@ -10,19 +8,15 @@ namespace {
 
 void screenPutByte(ConsoleState& console, unsigned char byte) {
   // A full row wraps only when the next byte arrives.
-  if (console.cursorColumn > console.screenWidth) screenLineEnd(console);
-  if (screenExists(console)) {
-    console.screen->place(console.cursorRow, console.cursorColumn);
-    console.screen->put(byte);
-  }
-  ++console.cursorColumn;
+  if (console.screen.cursorColumn() > console.screen.width()) screenLineEnd(console);
+  console.screen.write(byte);
 }
 
 // Where the console's bytes go: a redirected standard output takes them as
 // they are (a line end as 13, 10), and the screen shows them otherwise.
 void emitText(ConsoleState& console, std::string_view text) {
   if (console.outputRedirected) {
-    if (console.output != nullptr) *console.output += text;
+    if (console.pendingOutput != nullptr) *console.pendingOutput += text;
     console.outputColumn += static_cast<int>(text.size());
     return;
   }
@@ -31,7 +25,7 @@ void emitText(ConsoleState& console, std::string_view text) {
 
 void emitLineEnd(ConsoleState& console) {
   if (console.outputRedirected) {
-    if (console.output != nullptr) *console.output += "\r\n";
+    if (console.pendingOutput != nullptr) *console.pendingOutput += "\r\n";
     console.outputColumn = 1;
     return;
   }
@@ -39,13 +33,13 @@ void emitLineEnd(ConsoleState& console) {
 }
 
 int usedColumns(const ConsoleState& console) {
-  return console.outputRedirected ? console.outputColumn - 1 : console.cursorColumn - 1;
+  return console.outputRedirected ? console.outputColumn - 1 : console.screen.cursorColumn() - 1;
 }
 
 // An item under the fit rule: it starts a new line when it does not fit in
 // what is left of this one.
 void emitItem(ConsoleState& console, std::string_view text) {
-  if (needsLineEndFirst(text.size(), usedColumns(console), console.screenWidth)) {
+  if (needsLineEndFirst(text.size(), usedColumns(console), console.screen.width())) {
     emitLineEnd(console);
   }
   emitText(console, text);
@@ -53,16 +47,14 @@ void emitItem(ConsoleState& console, std::string_view text) {
 
 }  // namespace
 
-int windowBottom(const ConsoleState& console) { return std::max(1, console.screenHeight - 1); }
-
-bool screenExists(const ConsoleState& console) { return console.screen != nullptr; }
+int windowBottom(const ConsoleState& console) { return console.screen.windowBottom(); }
 
 void screenLineEnd(ConsoleState& console) {
-  console.cursorColumn = 1;
-  if (console.cursorRow < windowBottom(console)) {
-    ++console.cursorRow;
-  } else if (screenExists(console)) {
-    console.screen->scrollUp();
+  ScreenModel& screen = console.screen;
+  if (screen.cursorRow() < screen.windowBottom()) {
+    screen.moveCursor(screen.cursorRow() + 1, 1);
+  } else {
+    screen.scrollWindow();
   }
 }
 
@@ -78,11 +70,11 @@ void applyShown(ConsoleState& console, const Shown& piece, LineView* line) {
   }
 }
 
-void ringBell(ConsoleState& console) {
+void beep(ConsoleState& console) {
   if (console.outputRedirected) {
-    if (console.output != nullptr) *console.output += '\a';
-  } else if (screenExists(console)) {
-    console.screen->ringBell();
+    if (console.pendingOutput != nullptr) *console.pendingOutput += '\a';
+  } else if (console.hasScreen) {
+    console.screen.queueBell();
   }
 }
 
