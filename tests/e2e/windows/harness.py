@@ -77,6 +77,9 @@ class _Wine:
             "WINEPREFIX": self.prefix,
             "WINEDEBUG": "-all",
             "LANG": "C.UTF-8",
+            # Wine's menu builder writes menu entries and file types into the
+            # user's home: never started.
+            "WINEDLLOVERRIDES": "winemenubuilder.exe=d",
         }
         self.keeper = None
         atexit.register(self.close)
