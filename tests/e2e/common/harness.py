@@ -355,16 +355,18 @@ class TerminalRun:
         x, y, flag = (int(part) for part in cursor.split(","))
         return Screen(rows, x, y, flag)
 
-    def wait_for(self, condition, what, timeout=None):
+    def wait_for(self, condition, what, timeout=None, detail=None):
         """Polls the screen until `condition(screen)` holds; fails with the
-        last screen seen."""
+        last screen seen (and what `detail()` says, when given)."""
         deadline = time.monotonic() + (self.timeout if timeout is None else timeout)
         while True:
             screen = self.snapshot()
             if condition(screen):
                 return screen
             if time.monotonic() > deadline:
-                self.test.fail("timed out waiting for %s; last screen:\n%s" % (what, screen))
+                self.test.fail("timed out waiting for %s:\n%s\nlast screen:\n%s"
+                               % (what, detail(), screen) if detail else
+                               "timed out waiting for %s; last screen:\n%s" % (what, screen))
             time.sleep(POLL_SECONDS)
 
     def wait_for_rows(self, expected, first_row, what="the expected rows", exact=False,
