@@ -4,11 +4,11 @@
 // thread ends; under Wine, a process that ends while another of its threads
 // runs is now and then killed by Wine's teardown after it has ended. The
 // watcher of the tests' thread ends with that thread, before main's end.
-#include <windows.h>
-
-#include <tlhelp32.h>
-
 #include <gtest/gtest.h>
+// clang-format off
+#include <windows.h>
+#include <tlhelp32.h>  // after windows.h, whose types it uses
+// clang-format on
 
 #include <thread>
 #include <vector>
