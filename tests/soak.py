@@ -31,6 +31,7 @@ SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 TOOLCHAIN = os.path.join(SOURCE, "cmake", "mingw-w64-i686.cmake")
 PREFIX_TOOL = os.path.join(SOURCE, "tests", "wine", "wine-prefix")
 PR_SET_PDEATHSIG = 1
+RERUN = "; running it once more"  # what wine-run says when it runs a program again
 
 
 class Interrupted(Exception):
@@ -103,6 +104,7 @@ class Run:
         self.children = []  # ctest's process groups, to end on an interrupt
         self.failures = []  # (round, suite, test, output)
         self.counts = {"Linux": 0, "Windows": 0}
+        self.reruns = 0  # programs that wine-run ran once more (see there)
 
     def env(self):
         env = dict(os.environ, HOME=self.home)
@@ -143,6 +145,8 @@ class Run:
             return
         for test in tests:
             self.counts[suite] += 1
+            if RERUN in (test.findtext("system-out") or ""):
+                self.reruns += 1
             status = test.get("status")
             if status in ("run", "notrun", "disabled") and test.find("failure") is None:
                 continue
@@ -159,7 +163,7 @@ class Run:
         for top, folders, files in os.walk(self.home):
             left += [os.path.join(top, name) for name in folders + files]
         if left:
-            self.failures.append((number, "Windows", "nothing in $HOME",
+            self.failures.append((number, "home", "nothing in $HOME",
                                   "the tests left in their home folder:\n" + "\n".join(left)))
             shutil.rmtree(self.home, ignore_errors=True)
             os.mkdir(self.home)
@@ -223,12 +227,14 @@ def main():
     failures = [failure for run in runs for failure in run.failures
                 if failure[0] <= rounds_done]
     by_suite = {suite: sum(1 for failure in failures if failure[1] == suite)
-                for suite in ("Linux", "Windows")}
+                for suite in ("Linux", "Windows", "home")}
     tests = {suite: sum(run.counts[suite] for run in runs) for suite in ("Linux", "Windows")}
     print("soak: %d of %d rounds, 2 runs side by side under load, %.0f min: %d failures "
-          "(Linux end-to-end %d of %d test runs, Windows %d of %d)"
+          "(Linux end-to-end %d of %d test runs, Windows %d of %d, home %d; "
+          "wine-run ran %d once more)"
           % (rounds_done, options.rounds, (time.monotonic() - started) / 60, len(failures),
-             by_suite["Linux"], tests["Linux"], by_suite["Windows"], tests["Windows"]))
+             by_suite["Linux"], tests["Linux"], by_suite["Windows"], tests["Windows"],
+             by_suite["home"], sum(run.reruns for run in runs)))
     return 0 if not failures and rounds_done == options.rounds else 1
 
 
