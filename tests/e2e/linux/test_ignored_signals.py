@@ -16,7 +16,8 @@ from linux import harness as lx
 
 PROGRAM = h.shell_quote(lx.PROGRAM)
 # The job's number is written aside and renamed: the test reads it once it is there.
-BACKGROUND_RUN = PROGRAM + ' <typed >log & echo $! >pid.tmp; mv pid.tmp pid; wait $!; echo "status $?"'
+BACKGROUND_RUN = (PROGRAM + ' <typed >log & echo $! >pid.tmp; mv pid.tmp pid; '
+                  'wait $!; echo "status $?"')
 
 # case -> (the command line typed into an interactive shell, the signal sent
 # to the program while it waits at its prompt)
