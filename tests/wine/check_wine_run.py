@@ -4,16 +4,17 @@ program's end: the run of one process that Wine traced asking for its end
 with status 0, and that then ended otherwise. Any other status stands. Its
 filter keeps Wine's trace out of the program's stderr and nothing else."""
 
-import importlib.machinery
-import importlib.util
 import os
 import signal
+import types
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-_loader = importlib.machinery.SourceFileLoader("wine_run", os.path.join(HERE, "wine-run"))
-wine_run = importlib.util.module_from_spec(importlib.util.spec_from_loader("wine_run", _loader))
-_loader.exec_module(wine_run)
+WINE_RUN = os.path.join(HERE, "wine-run")
+wine_run = types.ModuleType("wine_run")  # the script, which has no .py name
+wine_run.__file__ = WINE_RUN
+with open(WINE_RUN) as script:
+    exec(compile(script.read(), WINE_RUN, "exec"), wine_run.__dict__)
 
 START = b'0024:trace:relay:load_list L"RelayInclude" = L"kernel32.ExitProcess"'
 OTHER_START = START.replace(b"0024", b"0030")
