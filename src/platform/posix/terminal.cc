@@ -164,6 +164,9 @@ ByteRead waitForInputByte(bool keyboard, int timeoutMs) {
     return {pollError == EINTR ? InputStatus::interrupted : InputStatus::ended, 0};
   }
   if (ready == 0) return {InputStatus::timedOut, 0};
+  // A break that came while the byte was waiting is taken as the mask is
+  // given back, above: it comes first, and the byte is one already typed.
+  if (flag != nullptr && flag->load()) return {InputStatus::interrupted, 0};
   unsigned char byte = 0;
   const ssize_t got = ::read(STDIN_FILENO, &byte, 1);
   if (got == 1) return {InputStatus::arrived, byte};

@@ -408,17 +408,24 @@ class ResizeChecks:
         """Waits until the fresh run shows `shown` (and has ended, when it
         `ends`) and the resized run's screen and cursor are the same. Blanks
         at a row's end are left out: drawn again, a row holds blanks that a
-        fresh run never wrote there."""
+        fresh run never wrote there. Both screens are read anew each time:
+        a console may show a glyph before it moves the cursor, so the fresh
+        run's screen that first shows `shown` may not be its last."""
         if ends:
             fresh.wait_for_end()
 
         def seen(screen):
             return [row.rstrip() for row in screen.rows], screen.cursor, screen.cursor_shown
 
-        expected = fresh.wait_for(lambda screen: any(shown in row for row in screen.rows),
-                                  "the fresh run's screen")
-        resized.wait_for(lambda screen: seen(screen) == seen(expected),
-                         "the fresh run's screen:\n%s\n" % expected)
+        fresh.wait_for(lambda screen: any(shown in row for row in screen.rows),
+                       "the fresh run's screen")
+        last = {}
+
+        def same(screen):
+            last["fresh"] = fresh.snapshot()
+            return seen(screen) == seen(last["fresh"])
+
+        resized.wait_for(same, "the fresh run's screen", detail=lambda: str(last["fresh"]))
 
     def test_a_line_longer_than_the_window_keeps_the_cursor_on_it(self):
         # 80 x 3: a window of two rows; Home goes back to the line's first row.

@@ -229,6 +229,8 @@ def shell_quote(word):
 # then holds the pane open: tmux rewrites a dead pane's screen. The shell's own
 # words (such as the name of the signal that ended the program) are not shown.
 # A gated run starts the program only once a line is written to $1/gate.
+# The status is written aside and renamed: the harness, which reads it as
+# soon as it is there, never reads it half written.
 _WRAPPER = r"""
 trap : INT
 exec 3>&2 2>/dev/null
@@ -237,7 +239,8 @@ if [ -p "$1/gate" ]; then read _ < "$1/gate"; fi
 ( eval "exec $2" 2>&3 3>&- )
 status=$?
 stty -g > "$1/stty.after"
-echo "$status" > "$1/status"
+echo "$status" > "$1/status.tmp"
+mv "$1/status.tmp" "$1/status"
 printf PROMPT
 exec sleep 1000000
 """
@@ -352,16 +355,18 @@ class TerminalRun:
         x, y, flag = (int(part) for part in cursor.split(","))
         return Screen(rows, x, y, flag)
 
-    def wait_for(self, condition, what, timeout=None):
+    def wait_for(self, condition, what, timeout=None, detail=None):
         """Polls the screen until `condition(screen)` holds; fails with the
-        last screen seen."""
+        last screen seen (and what `detail()` says, when given)."""
         deadline = time.monotonic() + (self.timeout if timeout is None else timeout)
         while True:
             screen = self.snapshot()
             if condition(screen):
                 return screen
             if time.monotonic() > deadline:
-                self.test.fail("timed out waiting for %s; last screen:\n%s" % (what, screen))
+                self.test.fail("timed out waiting for %s:\n%s\nlast screen:\n%s"
+                               % (what, detail(), screen) if detail else
+                               "timed out waiting for %s; last screen:\n%s" % (what, screen))
             time.sleep(POLL_SECONDS)
 
     def wait_for_rows(self, expected, first_row, what="the expected rows", exact=False,

@@ -84,6 +84,14 @@ def traced_calls(cwd, call, stdin=b"radio.b90\r"):
     return calls
 
 
+def fresh_log(cwd, prefix):
+    """A new, empty file for one tracer's log: a test that polls it never
+    sees what an earlier run wrote, nor finds it missing."""
+    handle, log = tempfile.mkstemp(prefix=prefix, dir=cwd)
+    os.close(handle)
+    return log
+
+
 def slow_data_writes(test, pid, delay_ms, cwd):
     """Attaches strace to the running program `pid` and holds each of its
     writes of the data file for `delay_ms` before it is made, so that a pass
@@ -91,7 +99,7 @@ def slow_data_writes(test, pid, delay_ms, cwd):
     program's job, which a shell's Ctrl+Z, bg and fg act on alone. Returns a
     function that gives strace's log so far: each write appears in it as it
     is entered, and so does each signal and stop of the program."""
-    log = os.path.join(cwd, ".slow-trace")
+    log = fresh_log(cwd, ".slow-trace-")
     tracer = subprocess.Popen(
         ["strace", "-p", str(pid), "-o", log, "-e", "trace=pwrite64",
          "-e", "inject=pwrite64:delay_enter=%dms" % delay_ms],
@@ -162,22 +170,15 @@ class TerminalRun(h.TerminalRun):
     def _find_program(self):
         self.pid = self._program_pid()
         if self.pid is not None:
-            self.test.addCleanup(_kill_if_running, self.pid, _start_time(self.pid))
+            self.test.addCleanup(kill_if_running, self.pid, started_at(self.pid))
 
     def _program_pid(self):
         pane_pid = int(self.display("#{pane_pid}"))
         deadline = time.monotonic() + self.timeout
         while time.monotonic() < deadline and not self.program_ended():
-            try:
-                with open("/proc/%d/task/%d/children" % (pane_pid, pane_pid)) as children:
-                    for child in children.read().split():
-                        try:
-                            if os.readlink("/proc/%s/exe" % child) == PROGRAM:
-                                return int(child)
-                        except OSError:
-                            pass
-            except OSError:
-                pass
+            pid = program_child(pane_pid)
+            if pid is not None:
+                return pid
             time.sleep(h.POLL_SECONDS)
         return None  # it has already ended
 
@@ -212,7 +213,25 @@ class TerminalRun(h.TerminalRun):
         os.kill(self.pid, number)
 
 
-def _start_time(pid):
+def program_child(parent):
+    """The child of `parent` that runs the program (its program file under
+    /proc), or None: a parent such as a shell or strace may have other
+    children, and a child runs the program only once it has exec'd it."""
+    try:
+        with open("/proc/%d/task/%d/children" % (parent, parent)) as children:
+            found = children.read().split()
+    except OSError:
+        return None
+    for child in found:
+        try:
+            if os.readlink("/proc/%s/exe" % child) == PROGRAM:
+                return int(child)
+        except OSError:
+            pass
+    return None
+
+
+def started_at(pid):
     try:
         with open("/proc/%d/stat" % pid) as stat:
             return stat.read().rsplit(")", 1)[1].split()[19]
@@ -220,10 +239,10 @@ def _start_time(pid):
         return None
 
 
-def _kill_if_running(pid, start_time):
+def kill_if_running(pid, start_time):
     """Ends a program left running by a failed test: the same process only,
     never another that has since been given its number."""
-    if start_time is not None and _start_time(pid) == start_time:
+    if start_time is not None and started_at(pid) == start_time:
         try:
             os.kill(pid, signal.SIGKILL)
         except ProcessLookupError:

@@ -15,7 +15,9 @@ from common import harness as h
 from linux import harness as lx
 
 PROGRAM = h.shell_quote(lx.PROGRAM)
-BACKGROUND_RUN = PROGRAM + ' <typed >log & echo $! >pid; wait $!; echo "status $?"'
+# The job's number is written aside and renamed: the test reads it once it is there.
+BACKGROUND_RUN = (PROGRAM + ' <typed >log & echo $! >pid.tmp; mv pid.tmp pid; '
+                  'wait $!; echo "status $?"')
 
 # case -> (the command line typed into an interactive shell, the signal sent
 # to the program while it waits at its prompt)
@@ -68,7 +70,7 @@ class IgnoredAtStart(lx.ProgramTest):
                 self.addCleanup(os.close, typed)
                 shell = self.shell()
                 shell.type(command, "<Enter>")
-                shell.wait_for(lambda screen: self.holds("pid", b"\n") and
+                shell.wait_for(lambda screen: os.path.exists(self.path("pid")) and
                                self.holds("log", h.PROMPT.encode()), "the prompt in the log")
                 pid = int(self.read_file("pid"))
                 self.assertIn(number, ignored_signals(pid), "the program took the signal over")

@@ -52,7 +52,11 @@ class Outcomes(cases.OutcomeChecks, lx.ProgramTest):
 class BreakKey(lx.ProgramTest):
     def test_ctrl_c_at_the_prompt_in_a_terminal(self):
         run = self.terminal()
-        run.type("rad", "<C-c>")
+        # Keys still unread when the break comes are dropped with the rest:
+        # the break follows only once the program has taken the name's keys.
+        run.type("rad")
+        run.wait_for_rows([h.PROMPT + "rad"], h.PROMPT_ROW, "the typed name")
+        run.type("<C-c>")
         rows = [h.PROMPT + "rad" + h.BREAK, h.KEY_WAIT]
         screen = run.wait_for_rows(rows, h.PROMPT_ROW, "the break")
         self.assertFalse(screen.cursor_shown)

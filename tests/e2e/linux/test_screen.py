@@ -51,7 +51,10 @@ class TinyTerminal(lx.ProgramTest):
                 screen = run.wait_for_rows(shown[-window:] + [""], 1, "the prompt")
                 self.assertEqual(screen.cursor, (h.NAME_COLUMN, window))
 
-                run.type("rad", "<C-c>")
+                # Taken by the program before the break, which drops unread keys.
+                run.type("rad")
+                run.wait_for_rows((h.BANNER + [h.PROMPT + "rad"])[-window:], 1, "the typed name")
+                run.type("<C-c>")
                 shown = h.BANNER + [h.PROMPT + "rad" + h.BREAK, h.KEY_WAIT]
                 run.wait_for_rows(shown[-window:] + [""], 1, "the key wait")
                 run.answer_key_wait()

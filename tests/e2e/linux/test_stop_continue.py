@@ -26,6 +26,12 @@ NOTED = re.compile(r"status \d+")
 DATA = h.data_file(random.Random(20), h.TK931, h.TK931.length, h.LOW_CHANNELS)
 
 
+def note_modes(name):
+    """A shell command that notes the terminal's modes in the file `name`,
+    written aside and renamed, so that the file is whole once it is there."""
+    return "stty -g >%s.tmp && mv %s.tmp %s" % (name, name, name)
+
+
 def process_state(pid):
     """The state letter of /proc/PID/stat: T or t while stopped."""
     with open("/proc/%d/stat" % pid) as stat:
@@ -66,7 +72,7 @@ class StopAndContinue(lx.ProgramTest):
         """The program started by a shell, with the shell's modes noted
         first; waits for its prompt and types TYPED."""
         shell = self.shell()
-        shell.type("stty -g >before; clear", "<Enter>")
+        shell.type(note_modes("before") + "; clear", "<Enter>")
         shell.wait_for(lambda screen: screen.row(1).startswith("$") and
                        os.path.exists(self.path("before")), "the shell after clear")
         shell.type(PROGRAM, "<Enter>")
@@ -86,8 +92,9 @@ class StopAndContinue(lx.ProgramTest):
                                                    for row in screen.rows), "the stopped job")
         self.assertTrue(screen.cursor_shown, "cursor shown while stopped\n%s" % screen)
         self.assertEqual(shell.scroll_region(), (0, shell.height - 1), "scroll region")
-        shell.type("stty -g >during; seq 40", "<Enter>")
-        shell.wait_for(lambda screen: screen.row(shell.height).rstrip() == "$",
+        shell.type(note_modes("during") + "; seq 40", "<Enter>")
+        shell.wait_for(lambda screen: screen.row(shell.height).rstrip() == "$" and
+                       os.path.exists(self.path("during")),
                        "the shell's prompt on the bottom row after seq 40")
         self.assertEqual(self.modes("during"), self.modes("before"), "modes while stopped")
 
@@ -101,7 +108,7 @@ class StopAndContinue(lx.ProgramTest):
     def assertRunEnds(self, shell, keys, rows, converted):
         shell.type(*keys)
         shell.wait_for_rows(rows + ["$"], 1, "the end of the run")
-        shell.type('echo "status $?"; stty -g >after', "<Enter>")
+        shell.type('echo "status $?"; ' + note_modes("after"), "<Enter>")
         screen = shell.wait_for(lambda screen: any(NOTED.fullmatch(row.rstrip())
                                                    for row in screen.rows), "the status")
         self.assertIn("status 0", [row.rstrip() for row in screen.rows], str(screen))
@@ -113,6 +120,7 @@ class StopAndContinue(lx.ProgramTest):
     def test_ctrl_z_then_fg(self):
         for where, (reach, rows, cursor, keys, ending, converted) in CASES.items():
             with self.subTest(where):
+                self.use_fresh_directory()  # no modes noted by the case before
                 self.write_file("radio.b90", DATA)
                 shell = self.run_in_shell()
                 reach(shell)
@@ -136,6 +144,7 @@ class StopAndContinue(lx.ProgramTest):
         }
         for way, (stop, go_on) in ways.items():
             with self.subTest(way):
+                self.use_fresh_directory()  # no modes noted by the case before
                 self.write_file("radio.b90", DATA)
                 shell = self.run_in_shell()
                 at_the_prompt(shell)
@@ -182,7 +191,7 @@ class InTheBackgroundDuringAPass(lx.ProgramTest):
         self.write_file("radio.b90", DATA)
         shell = self.shell()
         shell.timeout = 4 * h.TIMEOUT_SECONDS  # a slow pass
-        shell.type("stty -g >before; clear", "<Enter>")
+        shell.type(note_modes("before") + "; clear", "<Enter>")
         shell.wait_for(lambda screen: os.path.exists(self.path("before")), "the modes noted")
         shell.type(PROGRAM, "<Enter>")
         shell.wait_for_rows([h.PROMPT], h.PROMPT_ROW, "the prompt")
@@ -200,7 +209,7 @@ class InTheBackgroundDuringAPass(lx.ProgramTest):
 
     def assertRunEnds(self, shell):
         shell.wait_for_rows(self.DONE + ["$"], 1, "the end of the run")
-        shell.type('echo "status $?"; stty -g >after', "<Enter>")
+        shell.type('echo "status $?"; ' + note_modes("after"), "<Enter>")
         screen = shell.wait_for(any_row(NOTED), "the status")
         self.assertIn("status 0", [row.rstrip() for row in screen.rows], str(screen))
         shell.wait_for(lambda screen: os.path.exists(self.path("after")), "the modes after")
@@ -241,7 +250,7 @@ class StopDuringThePass(lx.ProgramTest):
         """The program through pipes under strace, in a process group of its
         own within this session (an orphaned group would not be stopped);
         returns strace's process, the program's number and strace's log."""
-        log = self.path(".trace")
+        log = lx.fresh_log(self.workdir, ".trace-")
         tracer = subprocess.Popen(
             ["strace", "-o", log, "-e", "trace=pwrite64",
              "-e", "inject=pwrite64:signal=SIGTSTP:when=%d" % when, lx.PROGRAM],
@@ -249,12 +258,13 @@ class StopDuringThePass(lx.ProgramTest):
             cwd=self.workdir, env=lx.FIXED_ENV, process_group=0)
         self.addCleanup(tracer.wait)
         self.addCleanup(tracer.kill)
+        # strace starts short-lived children of its own before the program:
+        # the program is the child that runs its file.
         deadline = time.monotonic() + h.TIMEOUT_SECONDS
         while time.monotonic() < deadline:
-            with open("/proc/%d/task/%d/children" % (tracer.pid, tracer.pid)) as children:
-                found = children.read().split()
-            if found:
-                return tracer, int(found[0]), log
+            pid = lx.program_child(tracer.pid)
+            if pid is not None:
+                return tracer, (pid, lx.started_at(pid)), log
             time.sleep(h.POLL_SECONDS)
         self.fail("the program did not start under strace")
 
@@ -274,12 +284,14 @@ class StopDuringThePass(lx.ProgramTest):
         for entry in (0, 5):
             with self.subTest(entry=entry):
                 self.write_file("radio.b90", DATA)
-                tracer, pid, log = self.traced_program(entry + 1)
+                tracer, (pid, started), log = self.traced_program(entry + 1)
                 tracer.stdin.write(b"radio.b90\r")
                 tracer.stdin.close()
                 self.wait_until_stopped(log)
                 self.assertEqual(self.read_file("radio.b90"),
                                  h.converted(DATA, layout, entries=entry + 1))
+                # Still the program: stopped, it cannot have ended.
+                self.assertEqual(lx.started_at(pid), started)
                 os.kill(pid, signal.SIGCONT)
                 output = tracer.stdout.read()
                 self.assertEqual(tracer.wait(h.TIMEOUT_SECONDS), 0, tracer.stderr.read())

@@ -35,6 +35,7 @@ from common import harness as h
 HERE = os.path.dirname(os.path.abspath(__file__))
 # Makes a prefix, and ends and removes one, waiting for its Wine processes.
 PREFIX_TOOL = os.path.join(HERE, "..", "..", "wine", "wine-prefix")
+IN_CONSOLE = os.path.join(HERE, "in_console.py")
 
 
 def _program():
@@ -77,6 +78,9 @@ class _Wine:
             "WINEPREFIX": self.prefix,
             "WINEDEBUG": "-all",
             "LANG": "C.UTF-8",
+            # Wine's menu builder writes menu entries and file types into the
+            # user's home: never started.
+            "WINEDLLOVERRIDES": "winemenubuilder.exe=d",
         }
         self.keeper = None
         atexit.register(self.close)
@@ -189,7 +193,10 @@ class WineTerminalRun(h.TerminalRun):
             words = [CONSOLE_HELPER, windows_path(self.requests), EXE]
         else:
             words = [EXE]
-        self._run_wrapped(" ".join(h.shell_quote(word) for word in [wine().wine] + words), env)
+        # The run ends only once Wine's console host has given the terminal
+        # its modes back (in_console.py).
+        words = [sys.executable, IN_CONSOLE, wine().wine] + words
+        self._run_wrapped(" ".join(h.shell_quote(word) for word in words), env)
         if wait_for_prompt:
             self.wait_for_editor(h.PROMPT_ROW)
         return self
