@@ -52,7 +52,7 @@ class FakeScreen : public Screen {
   ScreenSize size() const override { return {width_, height_}; }
   void take(int windowBottom) override { check(windowBottom == lastWindowRow()); }
   void setScrollWindow(int windowBottom) override { check(windowBottom == lastWindowRow()); }
-  void restore() override {}
+  void giveBack() override {}
 
   void clear() override {
     row_ = 1;

@@ -95,7 +95,7 @@ void Presenter::sendCells(const ScreenModel& model) {
 }
 
 void Presenter::giveBack() {
-  if (screen_ != nullptr) screen_->restore();
+  if (screen_ != nullptr) screen_->giveBack();
 }
 
 }  // namespace talliros

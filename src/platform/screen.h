@@ -27,7 +27,7 @@ class Screen {
   virtual void setScrollWindow(int windowBottom) = 0;
   // Gives the screen back as it was found, the cursor where it stands.
   // Harmless when called again.
-  virtual void restore() = 0;
+  virtual void giveBack() = 0;
 
   // These may be gathered until flush() sends them at once.
   virtual void clear() = 0;                     // blanks everywhere, the cursor at 1,1

@@ -82,7 +82,7 @@ void FakeTerminal::take(int windowBottom) {
   flush();  // as the real terminal does
 }
 
-void FakeTerminal::restore() {
+void FakeTerminal::giveBack() {
   flush();
   if (!programMode_) return;
   programMode_ = false;
@@ -184,7 +184,7 @@ void FakeTerminal::makeStop() {
   stopRequested_ = false;
   const bool shownAtStop = cursorVisible();
   place(markRow_, markColumn_);
-  restore();
+  giveBack();
   stops_.push_back({programMode_, cursorVisible(), cursorRow(), cursorColumn(), screenText()});
   fill('$');
   // Continued in front: the terminal is the program's again.

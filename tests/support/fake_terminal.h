@@ -131,7 +131,7 @@ class FakeTerminal final : public ScreenModel, public Screen, public StandardStr
   ScreenSize size() const override { return {width(), height()}; }
   void take(int windowBottom) override;
   void setScrollWindow(int windowBottom) override { setWindowBottom(windowBottom); }
-  void restore() override;
+  void giveBack() override;
   void clear() override;
   void place(int row, int column) override;
   void put(unsigned char byte) override;

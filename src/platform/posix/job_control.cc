@@ -46,7 +46,7 @@ bool PosixTerminal::takeSignalledChanges() {
 // then the process stops until it is continued.
 void PosixTerminal::makeStop() {
   if (saved.active && !saved.givenAway) place(saved.markRow, saved.markColumn);
-  restore();
+  giveBack();
   if (screenFd_ >= 0) saved.givenAway = 1;
   posix::stopThisProcess();
 }

@@ -249,7 +249,7 @@ PosixTerminal::PosixTerminal()
 }
 
 PosixTerminal::~PosixTerminal() {
-  restore();
+  giveBack();
   if (ownsScreenFd_) ::close(screenFd_);
 }
 
@@ -312,7 +312,7 @@ void PosixTerminal::setScrollWindow(int windowBottom) {
   cursorKnown_ = false;  // setting the scroll window homes the cursor
 }
 
-void PosixTerminal::restore() {
+void PosixTerminal::giveBack() {
   if (!saved.active) return;
   flush();
   saved.active = 0;

@@ -40,7 +40,7 @@ class PosixTerminal final : public Screen, public StandardStreams {
   ScreenSize size() const override;
   void take(int windowBottom) override;
   void setScrollWindow(int windowBottom) override;
-  void restore() override;
+  void giveBack() override;
   void clear() override;
   void place(int row, int column) override;
   void put(unsigned char byte) override;

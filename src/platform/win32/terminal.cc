@@ -149,12 +149,12 @@ Woken waitOrBreak(HANDLE handle, DWORD timeoutMs) {
 void win32::restoreConsoleFromFault() { restoreSavedConsole(); }
 
 Win32Terminal::Win32Terminal()
-    : output_(GetStdHandle(STD_OUTPUT_HANDLE)),
+    : standardOutput_(GetStdHandle(STD_OUTPUT_HANDLE)),
       input_(GetStdHandle(STD_INPUT_HANDLE)),
-      outputRedirected_(!isConsole(output_)),
+      outputRedirected_(!isConsole(standardOutput_)),
       inputRedirected_(!isConsole(input_)) {
   if (!outputRedirected_) {
-    screen_ = output_;
+    screen_ = standardOutput_;
   } else {
     const HANDLE console =
         CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
@@ -175,7 +175,7 @@ Win32Terminal::Win32Terminal()
 }
 
 Win32Terminal::~Win32Terminal() {
-  restore();
+  giveBack();
   if (reader_ && reader_->threadStarted) {
     // A thread still in its read lets go when the read comes back.
     reader_->stopping.store(true);
@@ -230,7 +230,7 @@ void Win32Terminal::setScrollWindow(int windowBottom) {
   windowBottom_ = std::max(1, windowBottom);
 }
 
-void Win32Terminal::restore() {
+void Win32Terminal::giveBack() {
   if (!saved.active.load()) return;
   flush();
   restoreSavedConsole();
@@ -321,7 +321,7 @@ void Win32Terminal::showCursor(bool visible) {
   SetConsoleCursorInfo(screen_, &info);
 }
 
-void Win32Terminal::writeOutput(std::string_view bytes) { writeAll(output_, bytes); }
+void Win32Terminal::writeOutput(std::string_view bytes) { writeAll(standardOutput_, bytes); }
 
 // The console's own beep: some hosts drop a written byte 7.
 void Win32Terminal::ringBell() {

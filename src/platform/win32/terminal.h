@@ -47,7 +47,7 @@ class Win32Terminal final : public Screen, public StandardStreams {
   ScreenSize size() const override;
   void take(int windowBottom) override;
   void setScrollWindow(int windowBottom) override;
-  void restore() override;
+  void giveBack() override;
   void clear() override;
   void place(int row, int column) override;
   void put(unsigned char byte) override;
@@ -76,7 +76,7 @@ class Win32Terminal final : public Screen, public StandardStreams {
   // The window's size is not the one the program laid the screen out for.
   bool windowResized() const;
 
-  HANDLE output_;
+  HANDLE standardOutput_;
   HANDLE input_;
   bool outputRedirected_;
   bool inputRedirected_;

@@ -204,8 +204,8 @@ TEST_P(TerminalContract, RestoreGivesTheConsoleBackWithTheCursorWhereOutputLeftI
       screen.showCursor(true);
       screen.showCursor(false);
       putText(screen, 3, 4, "end");
-      screen.restore();
-      if (secondRestore) screen.restore();
+      screen.giveBack();
+      if (secondRestore) screen.giveBack();
       return std::string();
     });
     EXPECT_TRUE(fixture->modesAsFound()) << secondRestore;
@@ -245,7 +245,7 @@ class FakeTerminalFixture final : public TerminalFixture, public TerminalHands {
       if (!setUp.inputEnds) terminal_->queueInterrupt();
     }
     std::string seen = steps(*terminal_, *terminal_, *this);
-    terminal_->restore();
+    terminal_->giveBack();
     return seen;
   }
   void typeKeys(std::string_view bytes) override { terminal_->typeBytes(bytes); }
