@@ -60,7 +60,11 @@ class TracedRun:
         return os.readlink("/proc/self/fd/%d" % self.process.stdout.fileno())
 
     def wait_for_output(self, marker):
-        self._wait(lambda: self._read() or marker.encode() in self.output, repr(marker))
+        def shown():
+            self._read()
+            return marker.encode() in self.output
+
+        self._wait(shown, repr(marker))
 
     def wait_for_call(self, call, count):
         """Until strace has logged `count` requests `call` (the last one held
