@@ -50,6 +50,11 @@ class BreakingDisk final : public support::ForwardingFileSystem {
  public:
   BreakingDisk(Win32FileSystem& disk, int afterWrite, DWORD controlType)
       : ForwardingFileSystem(disk), afterWrite_(afterWrite), controlType_(controlType) {}
+  ~BreakingDisk() override {
+    if (handler_.joinable()) handler_.join();
+  }
+  BreakingDisk(const BreakingDisk&) = delete;
+  BreakingDisk& operator=(const BreakingDisk&) = delete;
 
   OpenResult openFile(const std::string& path, FileAccess access) override {
     OpenResult opened = ForwardingFileSystem::openFile(path, access);
@@ -63,14 +68,17 @@ class BreakingDisk final : public support::ForwardingFileSystem {
 
  private:
   void raiseControlEvent() {
-    std::thread handler([type = controlType_] { win32::onConsoleControl(type); });
+    handler_ = std::thread([type = controlType_] { win32::onConsoleControl(type); });
     if (controlType_ != CTRL_CLOSE_EVENT) {
-      handler.join();
+      handler_.join();
       return;
     }
-    // A close holds its thread until the program has ended; the break it
-    // sets comes first.
-    handler.detach();
+    // A close holds its thread until the program has ended, so it is joined
+    // only when the disk goes, after the run's end let it go; the break it
+    // sets comes first. Never detached: MinGW's thread library hands the
+    // record of a thread that ended before its detach to the next thread
+    // made while the ended one still runs its exit, and under load that next
+    // thread then never starts.
     const ULONGLONG start = GetTickCount64();
     while (!win32::breakPending() && GetTickCount64() - start < 5000) Sleep(1);
   }
@@ -78,6 +86,7 @@ class BreakingDisk final : public support::ForwardingFileSystem {
   int afterWrite_;
   DWORD controlType_;
   int writes_ = 0;
+  std::thread handler_;
 };
 
 // A file whose entries hold the channels 0 to 23, every one of them moved by
