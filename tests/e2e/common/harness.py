@@ -219,6 +219,27 @@ def read_until(stream, marker, timeout=TIMEOUT_SECONDS):
 _servers = itertools.count()
 
 
+def tracer_of(pid):
+    """The process id of whatever traces process pid (strace), 0 for none."""
+    try:
+        with open("/proc/%d/status" % pid) as status:
+            for line in status:
+                if line.startswith("TracerPid:"):
+                    return int(line.split()[1])
+    except OSError:
+        pass
+    return 0
+
+
+def remove_path(path):
+    """Removes a file, or a folder with all it holds, as another program
+    would while the program waits."""
+    if os.path.isdir(path):
+        shutil.rmtree(path)
+    else:
+        os.remove(path)
+
+
 def shell_quote(word):
     return "'" + word.replace("'", "'\\''") + "'"
 

@@ -51,7 +51,7 @@ class TracedRun:
             + options(self),
             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
             start_new_session=True)
-        self._wait(lambda: _tracer_of(self.process.pid) == self.tracer.pid, "strace to attach")
+        self._wait(lambda: h.tracer_of(self.process.pid) == self.tracer.pid, "strace to attach")
         self.process.stdin.write(typed.encode("latin-1") + b"\r")
         self.process.stdin.flush()
 
@@ -121,17 +121,6 @@ class TracedRun:
                 process.wait(self.timeout)
         for stream in (self.process.stdin, self.process.stdout, self.process.stderr):
             stream.close()
-
-
-def _tracer_of(pid):
-    try:
-        with open("/proc/%d/status" % pid) as status:
-            for line in status:
-                if line.startswith("TracerPid:"):
-                    return int(line.split()[1])
-    except OSError:
-        pass
-    return 0
 
 
 def _remove(folder):

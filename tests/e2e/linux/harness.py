@@ -108,7 +108,7 @@ def slow_data_writes(test, pid, delay_ms, cwd):
     test.addCleanup(tracer.wait)
     test.addCleanup(tracer.terminate)
     deadline = time.monotonic() + h.TIMEOUT_SECONDS
-    while _tracer_of(pid) != tracer.pid:
+    while h.tracer_of(pid) != tracer.pid:
         if time.monotonic() > deadline:
             test.fail("strace did not attach to the program")
         time.sleep(h.POLL_SECONDS)
@@ -117,17 +117,6 @@ def slow_data_writes(test, pid, delay_ms, cwd):
         with open(log) as written:
             return written.read()
     return trace
-
-
-def _tracer_of(pid):
-    try:
-        with open("/proc/%d/status" % pid) as status:
-            for line in status:
-                if line.startswith("TracerPid:"):
-                    return int(line.split()[1])
-    except OSError:
-        pass
-    return 0
 
 
 # ---------------------------------------------------------------------------

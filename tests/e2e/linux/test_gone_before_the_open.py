@@ -50,11 +50,7 @@ class GoneBeforeTheOpen(lx.ProgramTest):
                     where = "processing" if hold.startswith("after") else [data_file]
 
                     def remove(removed=removed):
-                        target = self.path(removed)
-                        if os.path.isdir(target):
-                            shutil.rmtree(target)
-                        else:
-                            os.remove(target)
+                        h.remove_path(self.path(removed))
 
                     done = held.run_held_at(self.start, where, remove, h.TK931.processing)
                     printed = h.crlf([h.TK931.processing, "", h.report(message)])
