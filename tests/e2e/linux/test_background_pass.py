@@ -41,14 +41,6 @@ def answer_to_last(screen, command):
     return rows[given[-1] + 1] if given and given[-1] + 1 < len(rows) else ""
 
 
-def start_time(pid):
-    try:
-        with open("/proc/%d/stat" % pid) as stat:
-            return stat.read().rsplit(")", 1)[1].split()[19]
-    except OSError:
-        return None
-
-
 @unittest.skipIf(shutil.which("strace") is None, "strace is not installed")
 class BackgroundPass(lx.ProgramTest):
     def start_pass(self, redirection=""):
@@ -68,7 +60,7 @@ class BackgroundPass(lx.ProgramTest):
         else:
             shell.wait_for_rows([h.PROMPT], h.PROMPT_ROW, "the prompt")
         shell._find_program()
-        self.program = (shell.pid, start_time(shell.pid))
+        self.program = (shell.pid, lx.started_at(shell.pid))
         self.trace = lx.slow_data_writes(self, shell.pid, 40, self.workdir)
         shell.type("radio.f90", "<Enter>")
         shell.wait_for(lambda screen: self.trace().count("pwrite64(") >= 2, "the pass under way")
@@ -85,7 +77,7 @@ class BackgroundPass(lx.ProgramTest):
     def wait_for_the_program_to_end(self):
         pid, started = self.program
         deadline = time.monotonic() + 4 * h.TIMEOUT_SECONDS
-        while start_time(pid) == started:
+        while lx.started_at(pid) == started:
             with open("/proc/%d/stat" % pid) as stat:
                 if stat.read().rsplit(")", 1)[1].split()[0] == "Z":
                     return
